@@ -1,0 +1,129 @@
+// plugMain: the one entry point of a plugin. Global queries are answered from
+// the information record and a prototype instance; instance calls go to the
+// effect's virtual operations. No exception leaves this function.
+#include <cstdint>
+
+#include "FFGLPluginInfo.h"
+
+namespace {
+
+CFreeFrameGLPlugin* prototype = nullptr;
+
+FFMixed Value(FFUInt32 v) {
+  FFMixed m{};
+  m.PointerValue = nullptr;
+  m.UIntValue = v;
+  return m;
+}
+
+FFMixed Pointer(const void* p) {
+  FFMixed m{};
+  m.PointerValue = const_cast<void*>(p);
+  return m;
+}
+
+const FFMixed kFail = Value(FF_FAIL);
+
+bool EnsurePrototype() {
+  if (prototype) return true;
+  const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
+  if (!record) return false;
+  return record->GetFactory()(&prototype) == FF_SUCCESS && prototype;
+}
+
+FFUInt32 Capability(FFUInt32 cap) {
+  switch (cap) {
+    case FF_CAP_PROCESSOPENGL: return FF_TRUE;
+    case FF_CAP_MINIMUMINPUTFRAMES: return static_cast<FFUInt32>(prototype->GetMinInputs());
+    case FF_CAP_MAXIMUMINPUTFRAMES: return static_cast<FFUInt32>(prototype->GetMaxInputs());
+    default: return FF_FALSE;
+  }
+}
+
+// Builds an instance, gives it every declared default in index order, then
+// starts its GL side. Nothing is left behind on failure.
+FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
+  const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
+  if (!record || !viewport || !EnsurePrototype()) return kFail;
+  CFreeFrameGLPlugin* instance = nullptr;
+  if (record->GetFactory()(&instance) != FF_SUCCESS || !instance) return kFail;
+  for (FFUInt32 i = 0; i < prototype->GetNumParams(); ++i) {
+    SetParameterStruct p{};
+    p.ParameterNumber = i;
+    p.NewParameterValue = Value(prototype->GetParamDefault(i));
+    if (instance->SetParameter(&p) == FF_FAIL) {
+      delete instance;
+      return kFail;
+    }
+  }
+  FFGLViewportStruct copy = *viewport;
+  if (instance->InitGL(&copy) != FF_SUCCESS) {
+    instance->DeInitGL();
+    delete instance;
+    return kFail;
+  }
+  return Pointer(instance);
+}
+
+FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
+  const FFUInt32 index = input.UIntValue;  // hosts set only the low 32 bits
+  switch (code) {
+    case FF_GETINFO: {
+      const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
+      return record ? Pointer(record->GetPluginInfo()) : kFail;
+    }
+    case FF_INITIALISE: return Value(EnsurePrototype() ? FF_SUCCESS : FF_FAIL);
+    case FF_DEINITIALISE:
+      delete prototype;
+      prototype = nullptr;
+      return Value(FF_SUCCESS);
+    case FF_GETNUMPARAMETERS: return EnsurePrototype() ? Value(prototype->GetNumParams()) : kFail;
+    case FF_GETPARAMETERNAME: return EnsurePrototype() ? Pointer(prototype->GetParamName(index)) : kFail;
+    case FF_GETPARAMETERDEFAULT: return EnsurePrototype() ? Value(prototype->GetParamDefault(index)) : kFail;
+    case FF_GETPARAMETERTYPE: return EnsurePrototype() ? Value(prototype->GetParamType(index)) : kFail;
+    case FF_GETPLUGINCAPS: return EnsurePrototype() ? Value(Capability(index)) : kFail;
+    case FF_GETEXTENDEDINFO: {
+      const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
+      return record ? Pointer(record->GetPluginExtendedInfo()) : kFail;
+    }
+    case FF_INSTANTIATEGL: return InstantiateGL(static_cast<const FFGLViewportStruct*>(input.PointerValue));
+    default: break;
+  }
+  if (!instance) return kFail;
+  switch (code) {
+    case FF_GETPARAMETERDISPLAY: return Pointer(instance->GetParameterDisplay(index));
+    case FF_SETPARAMETER: {
+      auto* p = static_cast<const SetParameterStruct*>(input.PointerValue);
+      return Value(instance->SetParameter(p));
+    }
+    case FF_GETPARAMETER: return Value(instance->GetParameter(index));
+    case FF_GETINPUTSTATUS: return Value(instance->GetInputStatus(index));
+    case FF_PROCESSOPENGL: {
+      auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
+      return frame ? Value(instance->ProcessOpenGL(frame)) : kFail;
+    }
+    case FF_DEINSTANTIATEGL:
+      instance->DeInitGL();
+      delete instance;
+      return Value(FF_SUCCESS);
+    case FF_SETTIME: {
+      auto* time = static_cast<const double*>(input.PointerValue);
+      return time ? Value(instance->SetTime(*time)) : kFail;
+    }
+    default: return kFail;  // CPU processing, CPU instances and every unknown code
+  }
+}
+
+}  // namespace
+
+extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+  // A host may hand back the failure sentinel of FF_INSTANTIATEGL as an instance.
+  auto* instance = reinterpret_cast<uintptr_t>(instanceID) == FF_FAIL
+                       ? nullptr
+                       : static_cast<CFreeFrameGLPlugin*>(instanceID);
+  try {
+    return Dispatch(functionCode, inputValue, instance);
+  } catch (...) {
+    return kFail;
+  }
+}

@@ -1,0 +1,34 @@
+#include "FFGLPluginInfo.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const CFFGLPluginInfo* current = nullptr;
+
+char* CopyText(const char* text) { return text ? strdup(text) : nullptr; }
+}  // namespace
+
+CFFGLPluginInfo::CFFGLPluginInfo(FactoryFunction factory, const char* id, const char* name, FFUInt32 apiMajor,
+                                 FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 type,
+                                 const char* description, const char* about)
+    : info{}, extendedInfo{}, factory(factory) {
+  info.APIMajorVersion = apiMajor;
+  info.APIMinorVersion = apiMinor;
+  memcpy(info.PluginUniqueID, id, strnlen(id, 4));
+  CopyName16(info.PluginName, name);
+  info.PluginType = type;
+  extendedInfo.PluginMajorVersion = pluginMajor;
+  extendedInfo.PluginMinorVersion = pluginMinor;
+  extendedInfo.Description = CopyText(description);
+  extendedInfo.About = CopyText(about);
+  current = this;
+}
+
+CFFGLPluginInfo::~CFFGLPluginInfo() {
+  free(extendedInfo.Description);
+  free(extendedInfo.About);
+  if (current == this) current = nullptr;
+}
+
+const CFFGLPluginInfo* CFFGLPluginInfo::Current() { return current; }

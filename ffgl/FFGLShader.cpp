@@ -1,0 +1,66 @@
+#include "FFGLShader.h"
+
+#include <cstdio>
+
+GLint FFGLShader::RegisterAttribute(const char* name) {
+  if (attributeCount == kMaxAttributes) return -1;
+  attributes[attributeCount++] = name;
+  return attributeCount;
+}
+
+GLuint FFGLShader::CompileStage(GLenum stage, const char* source) {
+  GLuint shader = extensions->CreateShader(stage);
+  extensions->ShaderSource(shader, 1, &source, nullptr);
+  extensions->CompileShader(shader);
+  GLint ok = GL_FALSE;
+  extensions->GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = "";
+    extensions->GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    fprintf(stderr, "%s shader did not compile: %s\n", stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", log);
+  }
+  return shader;
+}
+
+GLuint FFGLShader::Compile(const char* vertexSource, const char* fragmentSource) {
+  if (!extensions || !extensions->shaderObjects) return 0;
+  FreeGLResources();
+  program = extensions->CreateProgram();
+  vertexShader = CompileStage(GL_VERTEX_SHADER, vertexSource);
+  fragmentShader = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
+  extensions->AttachShader(program, vertexShader);
+  extensions->AttachShader(program, fragmentShader);
+  for (int i = 0; i < attributeCount; ++i) extensions->BindAttribLocation(program, i + 1, attributes[i]);
+  extensions->LinkProgram(program);
+  GLint linked = GL_FALSE;
+  extensions->GetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    char log[2048] = "";
+    extensions->GetProgramInfoLog(program, sizeof log, nullptr, log);
+    fprintf(stderr, "Program did not link: %s\n", log);
+    return 0;
+  }
+  return program;
+}
+
+void FFGLShader::BindShader() {
+  if (program) extensions->UseProgram(program);
+}
+
+void FFGLShader::UnbindShader() {
+  if (extensions && extensions->UseProgram) extensions->UseProgram(0);
+}
+
+GLint FFGLShader::FindUniform(const char* name) {
+  return program ? extensions->GetUniformLocation(program, name) : -1;
+}
+
+void FFGLShader::FreeGLResources() {
+  if (!program) return;
+  extensions->DetachShader(program, vertexShader);
+  extensions->DetachShader(program, fragmentShader);
+  extensions->DeleteShader(vertexShader);
+  extensions->DeleteShader(fragmentShader);
+  extensions->DeleteProgram(program);
+  program = vertexShader = fragmentShader = 0;
+}

@@ -1,0 +1,33 @@
+// MultisampleTarget.h — the offscreen multisampled framebuffer behind "Smooth edges".
+//
+//   if (smooth) { target.EnsureSize(in.Width, in.Height); target.BeginRender(); glClear(...); }
+//   ...draw...
+//   if (smooth) target.ResolveInto(frame->HostFBO);
+//
+// The allocation follows the input size and is kept across frames and across
+// switching "Smooth edges" off and on; the owner's destructor calls ReleaseTarget.
+#pragma once
+
+#include <GL/glew.h>
+
+class MultisampleTarget {
+ public:
+  // False when the driver lacks multisampled renderbuffers or the framebuffer
+  // blit; effects then draw straight into the host's framebuffer.
+  static bool Usable();
+
+  void SetSamples(int n) { samples = n; }
+  void EnsureSize(int w, int h);
+  // Binds the target and sets the viewport to its size.
+  void BeginRender();
+  // Resolves the colour samples into host and leaves host bound.
+  void ResolveInto(GLuint host);
+  void ReleaseTarget();
+
+  int samples = 4;
+  int width = 0;
+  int height = 0;
+  GLuint framebuffer = 0;
+  GLuint colorRenderbuffer = ~0u;
+  GLuint depthRenderbuffer = ~0u;
+};

@@ -1,0 +1,21 @@
+// Projection.h — the perspective helpers every effect sets its frustum with.
+//
+// The side planes stay at ±5 (times the aspect horizontally); the near plane
+// N(zoom) = 5·SignedSquare(3·zoom, 1) + 5 + 0.1f grows with zoom, so a larger
+// "Fov" value narrows the view.
+#pragma once
+
+// d·|d| with d = a − b.
+inline double SignedSquare(double a, double b) {
+  double d = a - b;
+  return d < 0 ? -d * d : d * d;
+}
+
+double NearPlane(float zoom);
+
+// Loads the frustum (−5, 5, −5, 5, N, 50000000); leaves the projection matrix selected.
+double SetProjection(float zoom);
+// As SetProjection with left/right at ∓5·aspect.
+double SetProjectionAspect(float zoom, float aspect);
+// As SetProjection with the given far plane; then selects the modelview matrix and loads the identity.
+double SetProjectionFar(float zoom, float far);

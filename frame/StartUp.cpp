@@ -1,0 +1,36 @@
+#include "StartUp.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstring>
+
+void ShowError(const char* text) { fprintf(stderr, "Error: %s\n", text); }
+
+GlewCalls RealGlew() {
+  return {[]() -> unsigned { return glewInit(); },
+          [](const char* name) -> bool { return glewIsSupported(name); },
+          [](unsigned code) { return reinterpret_cast<const char*>(glewGetErrorString(code)); }};
+}
+
+FFResult RunStartUpChecks(bool checkExtensions, const GlewCalls& glew) {
+  // GLEW built for GLX loads every GL entry point and then reports that no GLX
+  // display is current; on our EGL contexts that is success.
+  unsigned code = glew.init();
+  if (code != GLEW_OK && code != GLEW_ERROR_NO_GLX_DISPLAY) {
+    char message[256];
+    snprintf(message, sizeof message, "glewInit() error! OpenGL Extensions not support.%s", glew.errorString(code));
+    ShowError(message);
+    return FF_FAIL;
+  }
+  if (!checkExtensions) return FF_SUCCESS;
+  if (!glew.isSupported("GL_ARB_vertex_buffer_object")) {
+    ShowError("GL_ARB_vertex_buffer_object Extensions not support.");
+    return FF_FAIL;
+  }
+  if (!glew.isSupported("GL_EXT_framebuffer_object")) {
+    ShowError("GL_EXT_framebuffer_object Extensions not support.");
+    return FF_FAIL;
+  }
+  return FF_SUCCESS;
+}

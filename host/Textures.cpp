@@ -1,0 +1,83 @@
+#include "Textures.h"
+
+int NextPowerOfTwo(int n) {
+  int p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+InputTexture::InputTexture(int width, int height, bool powerOfTwo) {
+  info.Width = width;
+  info.Height = height;
+  info.HardwareWidth = powerOfTwo ? NextPowerOfTwo(width) : width;
+  info.HardwareHeight = powerOfTwo ? NextPowerOfTwo(height) : height;
+  glGenTextures(1, &info.Handle);
+  glBindTexture(GL_TEXTURE_2D, info.Handle);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info.HardwareWidth, info.HardwareHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+InputTexture::~InputTexture() { glDeleteTextures(1, &info.Handle); }
+
+void InputTexture::Upload(const uint8_t* rgba) {
+  glBindTexture(GL_TEXTURE_2D, info.Handle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, info.Width, info.Height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void InputTexture::Fill(Rgba colour) {
+  std::vector<Rgba> pixels(static_cast<size_t>(info.Width) * info.Height, colour);
+  Upload(reinterpret_cast<const uint8_t*>(pixels.data()));
+}
+
+RenderTarget::RenderTarget(int width, int height) : width(width), height(height) {
+  glGenTextures(1, &colour);
+  glBindTexture(GL_TEXTURE_2D, colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenRenderbuffersEXT(1, &depth);
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+  glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+  glGenFramebuffersEXT(1, &framebuffer);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
+  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+RenderTarget::~RenderTarget() {
+  glDeleteFramebuffersEXT(1, &framebuffer);
+  glDeleteRenderbuffersEXT(1, &depth);
+  glDeleteTextures(1, &colour);
+}
+
+void RenderTarget::Clear(Rgba c) {
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  glViewport(0, 0, width, height);
+  glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+}
+
+void RenderTarget::Read(uint8_t* rgba) const {
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(bound));
+}
+
+std::vector<Rgba> RenderTarget::Read() const {
+  std::vector<Rgba> pixels(static_cast<size_t>(width) * height);
+  Read(reinterpret_cast<uint8_t*>(pixels.data()));
+  return pixels;
+}

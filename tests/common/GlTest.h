@@ -1,0 +1,35 @@
+// GlTest.h — what the GL tests share: one Mesa context per test binary, the
+// frame-numbered input colours, a snapshot of the GL state a frame leaves
+// behind, and where the built plugins are.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GlContext.h"
+#include "Textures.h"
+
+GlContext& SharedContext();
+
+class GlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SharedContext().MakeCurrent(); }
+};
+
+std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
+
+// Frame k as a solid colour: k's low five bits in the top of red, the next five
+// in the top of green, each at the centre of a 5-bit step so it survives the
+// history's GL_RGB5_A1 texels; blue is high so a frame never reads as empty.
+Rgba FrameColour(int k);
+// The frame number a pixel shows, or -1 for a pixel that shows no frame.
+int FrameNumber(Rgba pixel);
+
+struct GlState {
+  int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;
+  bool texture3DEnabled, texture2DEnabled, depthTest, blend, cullFace;
+  bool vertexArray, texCoordArray, colorArray, attribArray1;
+  int viewport[4];
+};
+GlState ReadGlState();
