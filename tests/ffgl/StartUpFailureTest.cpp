@@ -64,6 +64,8 @@ struct SeamCase {
   const char* asked;
 };
 
+void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
+
 class StartUpSeam : public ::testing::TestWithParam<SeamCase> {};
 
 TEST_P(StartUpSeam, ChecksRunInOrderAndStopAtTheFirstFailure) {

@@ -1,0 +1,146 @@
+#include <cstdlib>
+#include <vector>
+
+#include "FrameHistory.h"
+#include "GlTest.h"
+
+namespace {
+
+std::vector<Rgba> ReadTexture(const FrameHistory& history) {
+  std::vector<Rgba> texels(static_cast<size_t>(history.width) * history.height * history.depth);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_3D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindTexture(GL_TEXTURE_3D, 0);
+  return texels;
+}
+
+GLint TextureParameter(GLuint texture, GLenum name) {
+  GLint value = 0;
+  glBindTexture(GL_TEXTURE_3D, texture);
+  glGetTexParameteriv(GL_TEXTURE_3D, name, &value);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  return value;
+}
+
+// A 640 × 480 picture in a 1024 × 512 texture; the unused part is red, so any
+// of it in the history would show.
+struct HostInput {
+  explicit HostInput(Rgba picture) {
+    std::vector<Rgba> red(1024 * 512, Rgba{255, 0, 0, 255});
+    glBindTexture(GL_TEXTURE_2D, texture.Struct()->Handle);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    texture.Fill(picture);
+  }
+  ProcessOpenGLStruct Frame(GLuint hostFbo) {
+    pointer = texture.Struct();
+    return {1, &pointer, hostFbo};
+  }
+  InputTexture texture{640, 480};
+  FFGLTextureStruct* pointer = nullptr;
+};
+
+class FrameHistoryGl : public GlTest {
+ protected:
+  void TearDown() override { history.ReleaseHistory(); }
+  FrameHistory history;
+};
+
+TEST_F(FrameHistoryGl, StartsTransparentBlackWithTheEffectsSettings) {
+  ASSERT_TRUE(history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT));
+  EXPECT_EQ(history.halfSlice, 0.00390625f);
+  EXPECT_EQ(history.SliceCoordinate(0), 0.00390625f);
+  EXPECT_EQ(history.writeIndex, 0);
+  for (Rgba t : ReadTexture(history)) ASSERT_EQ((t.r | t.g | t.b | t.a), 0);
+  EXPECT_EQ(TextureParameter(history.texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+  EXPECT_EQ(TextureParameter(history.texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+  EXPECT_EQ(TextureParameter(history.texture, GL_TEXTURE_WRAP_S), GL_MIRRORED_REPEAT);
+  EXPECT_EQ(TextureParameter(history.texture, GL_TEXTURE_WRAP_T), GL_MIRRORED_REPEAT);
+  EXPECT_EQ(TextureParameter(history.texture, GL_TEXTURE_WRAP_R), GL_REPEAT);
+  GLint format = 0;
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  EXPECT_EQ(format, GL_RGB5_A1);
+}
+
+TEST_F(FrameHistoryGl, CaptureFillsTheWriteSliceAndRestoresTheHost) {
+  ASSERT_TRUE(history.CreateHistory(64, 32, 4, GL_NEAREST, GL_CLAMP));
+  RenderTarget host(100, 100);
+  HostInput input(FrameColour(5));
+  history.writeIndex = 2;
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, host.Framebuffer());
+  glViewport(3, 4, 50, 60);
+  ProcessOpenGLStruct frame = input.Frame(host.Framebuffer());
+  history.CaptureInput(frame, true);
+
+  GlState after = ReadGlState();
+  EXPECT_EQ(after.framebuffer, static_cast<int>(host.Framebuffer()));
+  EXPECT_EQ((std::vector<int>(after.viewport, after.viewport + 4)), (std::vector<int>{3, 4, 50, 60}));
+  EXPECT_EQ(after.texture2D, 0);
+  EXPECT_TRUE(after.texture2DEnabled);
+  EXPECT_FALSE(after.depthTest);
+  EXPECT_FALSE(after.blend);
+
+  std::vector<Rgba> texels = ReadTexture(history);
+  const size_t slice = 64 * 32;
+  for (size_t i = 0; i < texels.size(); ++i) {
+    int expected = i / slice == 2 ? 5 : -1;  // the whole slice, not just the picture's share of the texture
+    ASSERT_EQ(FrameNumber(texels[i]), expected) << "texel " << i;
+    ASSERT_EQ(texels[i].a, expected < 0 ? 0 : 255);
+  }
+}
+
+TEST_F(FrameHistoryGl, WriteIndexWrapsAfterDepthAdvances) {
+  ASSERT_TRUE(history.CreateHistory(8, 8, 128, GL_NEAREST, GL_CLAMP));
+  for (int i = 0; i < 127; ++i) history.AdvanceWriteIndex();
+  EXPECT_EQ(history.writeIndex, 127);
+  history.AdvanceWriteIndex();
+  EXPECT_EQ(history.writeIndex, 0);
+  EXPECT_EQ(history.SliceCoordinate(0) - 1.0f / 128, -0.00390625f);  // the slice behind 0 is 127
+}
+
+TEST_F(FrameHistoryGl, BlitCaptureMatchesQuadCaptureAndLeavesHostFboBound) {
+  ASSERT_TRUE(history.CreateHistory(64, 32, 2, GL_NEAREST, GL_CLAMP, /*withReadFramebuffer=*/true));
+  RenderTarget host(16, 16);
+  InputTexture gradient(100, 60);
+  std::vector<Rgba> pixels;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) pixels.push_back({static_cast<uint8_t>(x * 255 / 99), static_cast<uint8_t>(y * 4), 128, 255});
+  gradient.Upload(reinterpret_cast<const uint8_t*>(pixels.data()));
+  FFGLTextureStruct* pointer = gradient.Struct();
+  ProcessOpenGLStruct frame{1, &pointer, host.Framebuffer()};
+
+  history.CaptureInput(frame, false);
+  history.writeIndex = 1;
+  history.BlitInput(frame);
+  EXPECT_EQ(ReadGlState().framebuffer, static_cast<int>(host.Framebuffer()));
+
+  std::vector<Rgba> texels = ReadTexture(history);
+  const size_t slice = 64 * 32;
+  for (size_t i = 0; i < slice; ++i) {
+    const Rgba quad = texels[i], blit = texels[slice + i];
+    ASSERT_LE(std::abs(quad.r - blit.r), 9) << i;  // one 5-bit step
+    ASSERT_LE(std::abs(quad.g - blit.g), 9) << i;
+    ASSERT_EQ(quad.b, blit.b);
+  }
+}
+
+TEST_F(FrameHistoryGl, WithoutTheBlitEntryPointTheBoxCaptureFallsBackToTheQuad) {
+  ASSERT_TRUE(history.CreateHistory(64, 32, 1, GL_NEAREST, GL_CLAMP, true));
+  RenderTarget host(16, 16);
+  HostInput input(FrameColour(9));
+  ProcessOpenGLStruct frame = input.Frame(host.Framebuffer());
+  auto blit = __glewBlitFramebufferEXT;
+  __glewBlitFramebufferEXT = nullptr;
+  history.BlitInput(frame);
+  __glewBlitFramebufferEXT = blit;
+  EXPECT_EQ(ReadGlState().framebuffer, static_cast<int>(host.Framebuffer()));
+  for (Rgba t : ReadTexture(history)) ASSERT_EQ(FrameNumber(t), 9);
+}
+
+TEST_F(FrameHistoryGl, RefusesWhenTheZeroImageCannotBeAllocated) {
+  EXPECT_FALSE(history.CreateHistory(1 << 20, 1 << 20, 1 << 12, GL_NEAREST, GL_CLAMP));
+}
+
+}  // namespace

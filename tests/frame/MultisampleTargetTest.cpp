@@ -1,0 +1,89 @@
+#include "GlTest.h"
+#include "MultisampleTarget.h"
+
+namespace {
+
+GLint RenderbufferParameter(GLuint renderbuffer, GLenum name) {
+  GLint value = 0;
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
+  glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, name, &value);
+  return value;
+}
+
+int deletions = 0;
+void CountFramebufferDeletes(GLsizei, const GLuint*) { ++deletions; }
+void CountRenderbufferDeletes(GLsizei, const GLuint*) { ++deletions; }
+
+class MultisampleTargetGl : public GlTest {
+ protected:
+  void TearDown() override { target.ReleaseTarget(); }
+  MultisampleTarget target;
+};
+
+TEST_F(MultisampleTargetGl, AllocatesTheInputSizeOnceAndFollowsSizeChanges) {
+  target.EnsureSize(640, 480);
+  ASSERT_NE(target.framebuffer, 0u);
+  EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_WIDTH_EXT), 640);
+  EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_HEIGHT_EXT), 480);
+  EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_SAMPLES_EXT), 4);
+  EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT), GL_RGBA8);
+  EXPECT_EQ(RenderbufferParameter(target.depthRenderbuffer, GL_RENDERBUFFER_WIDTH_EXT), 640);
+
+  const GLuint framebuffer = target.framebuffer, color = target.colorRenderbuffer;
+  target.EnsureSize(640, 480);
+  EXPECT_EQ(target.framebuffer, framebuffer);
+  EXPECT_EQ(target.colorRenderbuffer, color);
+
+  target.EnsureSize(320, 240);
+  EXPECT_EQ(target.width, 320);
+  EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_WIDTH_EXT), 320);
+  EXPECT_EQ(RenderbufferParameter(target.depthRenderbuffer, GL_RENDERBUFFER_HEIGHT_EXT), 240);
+}
+
+TEST_F(MultisampleTargetGl, ResolvesIntoTheHostAndLeavesItBoundWithTheTargetViewport) {
+  RenderTarget host(640, 480);
+  host.Clear();
+  glViewport(0, 0, 17, 19);
+  target.EnsureSize(640, 480);
+  target.BeginRender();
+  GlState during = ReadGlState();
+  EXPECT_EQ(during.framebuffer, static_cast<int>(target.framebuffer));
+  EXPECT_EQ(during.viewport[2], 640);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  target.ResolveInto(host.Framebuffer());
+  GlState after = ReadGlState();
+  EXPECT_EQ(after.framebuffer, static_cast<int>(host.Framebuffer()));
+  EXPECT_EQ((std::vector<int>(after.viewport, after.viewport + 4)), (std::vector<int>{0, 0, 640, 480}));
+  for (Rgba p : host.Read()) ASSERT_EQ(p.g, 255);
+}
+
+TEST_F(MultisampleTargetGl, ReleaseDeletesOnlyWhatExists) {
+  auto framebuffers = __glewDeleteFramebuffersEXT;
+  auto renderbuffers = __glewDeleteRenderbuffersEXT;
+  __glewDeleteFramebuffersEXT = CountFramebufferDeletes;
+  __glewDeleteRenderbuffersEXT = CountRenderbufferDeletes;
+  deletions = 0;
+  MultisampleTarget never;
+  never.ReleaseTarget();
+  const int neverDeleted = deletions;
+  __glewDeleteFramebuffersEXT = framebuffers;
+  __glewDeleteRenderbuffersEXT = renderbuffers;
+  EXPECT_EQ(neverDeleted, 0);
+
+  target.EnsureSize(8, 8);
+  target.ReleaseTarget();
+  EXPECT_EQ(target.framebuffer, 0u);
+  EXPECT_EQ(target.width, 8);  // the last size is kept
+}
+
+TEST_F(MultisampleTargetGl, UsableOnlyWithMultisampleStorageAndBlit) {
+  EXPECT_TRUE(MultisampleTarget::Usable());
+  auto blit = __glewBlitFramebufferEXT;
+  __glewBlitFramebufferEXT = nullptr;
+  EXPECT_FALSE(MultisampleTarget::Usable());
+  __glewBlitFramebufferEXT = blit;
+}
+
+}  // namespace
