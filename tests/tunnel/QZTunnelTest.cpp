@@ -1,0 +1,331 @@
+// QZTunnel driven through plugMain on the Mesa context, with frame-numbered input.
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GlTest.h"
+#include "Plugin.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+FFUInt32 Bits(float v) {
+  FFUInt32 bits;
+  memcpy(&bits, &v, 4);
+  return bits;
+}
+
+class TunnelTest : public GlTest {
+ protected:
+  Plugin plugin{PluginPath("QZTunnel")};
+};
+
+TEST_F(TunnelTest, DeclaresItsNineteenParameters) {
+  struct Row {
+    const char* name;
+    FFUInt32 type;
+    float defaultValue;
+  };
+  const Row rows[] = {
+      {"Diameter", FF_TYPE_STANDARD, 1.0f},       {"Quality", FF_TYPE_STANDARD, 0.3f},
+      {"Frames", FF_TYPE_STANDARD, 0.0f},         {"Width", FF_TYPE_STANDARD, 0.5f},
+      {"Count rings", FF_TYPE_STANDARD, 0.04f},   {"Rings interval", FF_TYPE_STANDARD, 0.0f},
+      {"Fov", FF_TYPE_STANDARD, 0.5f},            {"Position by X", FF_TYPE_STANDARD, 0.5f},
+      {"Position by Y", FF_TYPE_STANDARD, 0.5f},  {"Position by Z", FF_TYPE_STANDARD, 0.5f},
+      {"Rotate by X", FF_TYPE_STANDARD, 0.5f},    {"Rotate by Y", FF_TYPE_STANDARD, 0.5f},
+      {"Rotate by Z", FF_TYPE_STANDARD, 0.5f},    {"H\\V texture", FF_TYPE_BOOLEAN, 0.0f},
+      {"Mirror mode", FF_TYPE_BOOLEAN, 0.0f},     {"Delay mode", FF_TYPE_STANDARD, 0.0f},
+      {"Delay value", FF_TYPE_STANDARD, 0.5f},    {"Order revers", FF_TYPE_BOOLEAN, 0.0f},
+      {"Smooth edges", FF_TYPE_BOOLEAN, 0.0f},
+  };
+  ASSERT_EQ(plugin.Parameters().size(), 19u);
+  for (FFUInt32 i = 0; i < 19; ++i) {
+    const ParameterInfo& p = plugin.Parameters()[i];
+    EXPECT_EQ(p.index, i);
+    EXPECT_EQ(p.name, rows[i].name) << i;
+    EXPECT_EQ(p.type, rows[i].type) << i;
+    EXPECT_EQ(p.defaultValue, rows[i].defaultValue) << i;
+  }
+  EXPECT_EQ(std::string(plugin.Parameters()[13].name).size(), 11u);  // one backslash
+  PluginInformation info = plugin.Information();
+  EXPECT_EQ(info.id, "QZTU");
+  EXPECT_EQ(info.name, "QZTunnel");
+  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
+}
+
+TEST_F(TunnelTest, ParametersQuantiseReadBackAndDisplay) {
+  Instance tunnel(plugin, 64, 64);
+  const FFUInt32 delayMode = plugin.ParameterIndex("Delay mode");
+  // The defaults: 4 rings of 11 quads, Off, delay value 63.
+  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Count rings")), Bits(0.030303031f));
+  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Quality")), Bits(0.2962963f));
+  EXPECT_EQ(tunnel.Get("Delay value"), static_cast<float>(63 / 127.0));
+  EXPECT_EQ(tunnel.Display(delayMode), "Off");
+
+  struct Case {
+    const char* name;
+    float value;
+    float readBack;
+    const char* modeName;  // the display of "Delay mode" afterwards, when it is the one set
+  };
+  const Case cases[] = {
+      {"Delay mode", 0.2f, static_cast<float>(1 / 6.0), "INDEPTH"},
+      {"Delay mode", 0.34f, static_cast<float>(2 / 6.0), "BYRADIAS"},
+      {"Delay mode", 0.5f, 0.5f, "CHESS"},
+      {"Delay mode", 0.7f, static_cast<float>(4 / 6.0), "RANDDEPTH"},
+      {"Delay mode", 0.999f, static_cast<float>(5 / 6.0), "RANDRAD"},
+      {"Delay mode", 1.0f, 1.0f, "RANDALL"},
+      {"Delay mode", 0.1f, 0.0f, "Off"},
+      {"Delay value", 0.004f, 0.0f, nullptr},
+      {"Delay value", 1.0f, 1.0f, nullptr},
+      {"Quality", 1.0f, 1.0f, nullptr},  // 30 segments
+      {"Quality", 0.0f, 0.0f, nullptr},  // 3 segments
+      {"Count rings", 1.0f, 1.0f, nullptr},
+      {"Count rings", 1.5f, 1.0f, nullptr},  // clamped: no more than 100 rings
+      {"Diameter", 1.7f, 1.7f, nullptr},     // plain floats are stored as received
+      {"Position by Z", -0.25f, -0.25f, nullptr},
+      {"Mirror mode", 1.0f, 1.0f, nullptr},
+      {"Smooth edges", 0.0f, 0.0f, nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(tunnel.Set(c.name, c.value), FF_SUCCESS) << c.name;
+    EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex(c.name)), Bits(c.readBack)) << c.name << " " << c.value;
+    if (c.modeName) {
+      EXPECT_EQ(tunnel.Display(delayMode), c.modeName) << c.value;
+    }
+  }
+  // Switches keep the 32 bits they receive.
+  ASSERT_EQ(tunnel.SetBits(plugin.ParameterIndex("Order revers"), 0x12345u), FF_SUCCESS);
+  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Order revers")), 0x12345u);
+
+  for (FFUInt32 i = 0; i < 19; ++i) {
+    if (i != delayMode) {
+      EXPECT_EQ(tunnel.Display(i), std::nullopt) << i;
+    }
+  }
+  EXPECT_EQ(tunnel.Set(19, 0.5f), FF_FAIL);
+  EXPECT_EQ(tunnel.GetBits(19), FF_FAIL);
+  FFMixed none{};
+  EXPECT_EQ(plugin.Call(FF_SETPARAMETER, none, tunnel.Id()).UIntValue, FF_FAIL);
+}
+
+TEST_F(TunnelTest, PrintsItsConsoleLines) {
+  testing::internal::CaptureStdout();
+  std::optional<Instance> tunnel(std::in_place, plugin, 64, 64);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "QZTunnel::InitGL...\n");
+  testing::internal::CaptureStdout();
+  tunnel.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "...QZTunnel::DenitGL complete!\n");
+}
+
+// One tunnel, one input and one host framebuffer; frames show their number.
+class TunnelFrames : public TunnelTest {
+ protected:
+  Instance tunnel{plugin, kWidth, kHeight};
+  InputTexture input{kWidth, kHeight};
+  RenderTarget target{kWidth, kHeight};
+
+  FFResult Frame(int k) {
+    input.Fill(FrameColour(k));
+    target.Clear();
+    return tunnel.Process({input.Struct()}, target.Framebuffer());
+  }
+
+  // With the eye moved back ("Position by Z" −0.25) the four default rings lie
+  // 50..100, 100..150, 150..200 and 200..250 units ahead; along the middle row
+  // they cover these columns of a 640 × 480 frame.
+  std::vector<int> RingFrames() {
+    const int columns[] = {580, 483, 434, 408};  // rings 0 to 3
+    std::vector<Rgba> pixels = target.Read();
+    std::vector<int> frames;
+    for (int x : columns) frames.push_back(FrameNumber(pixels[kHeight / 2 * kWidth + x]));
+    return frames;
+  }
+
+  std::vector<uint8_t> Bytes() {
+    std::vector<uint8_t> rgba(4 * kWidth * kHeight);
+    target.Read(rgba.data());
+    return rgba;
+  }
+
+  void LookDownTheTunnel() { ASSERT_EQ(tunnel.Set("Position by Z", -0.25f), FF_SUCCESS); }
+  void InDepthOverTheWholeHistory() {
+    ASSERT_EQ(tunnel.Set("Delay mode", 0.2f), FF_SUCCESS);
+    ASSERT_EQ(tunnel.Set("Delay value", 1.0f), FF_SUCCESS);
+  }
+};
+
+void ExpectSameState(const GlState& a, const GlState& b) {
+  EXPECT_EQ(a.program, b.program);
+  EXPECT_EQ(a.texture3D, b.texture3D);
+  EXPECT_EQ(a.texture2D, b.texture2D);
+  EXPECT_EQ(a.activeUnit, b.activeUnit);
+  EXPECT_EQ(a.arrayBuffer, b.arrayBuffer);
+  EXPECT_EQ(a.framebuffer, b.framebuffer);
+  EXPECT_EQ(a.matrixMode, b.matrixMode);
+  EXPECT_EQ(a.texture3DEnabled, b.texture3DEnabled);
+  EXPECT_EQ(a.texture2DEnabled, b.texture2DEnabled);
+  EXPECT_EQ(a.depthTest, b.depthTest);
+  EXPECT_EQ(a.blend, b.blend);
+  EXPECT_EQ(a.vertexArray, b.vertexArray);
+  EXPECT_EQ(a.texCoordArray, b.texCoordArray);
+  EXPECT_EQ(a.attribArray1, b.attribArray1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(a.viewport[i], b.viewport[i]);
+}
+
+TEST_F(TunnelFrames, OffModeShowsTheCurrentFrameOnEveryQuad) {
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(Frame(k), FF_SUCCESS);
+    int shown = 0;
+    for (Rgba pixel : target.Read()) {
+      int frame = FrameNumber(pixel);
+      if (frame < 0) continue;
+      ASSERT_EQ(frame, k);
+      ++shown;
+    }
+    EXPECT_GT(shown, kWidth * kHeight / 4) << k;
+  }
+}
+
+TEST_F(TunnelFrames, InDepthRingsShowOlderFramesAndAFailedFrameChangesNothing) {
+  LookDownTheTunnel();
+  InDepthOverTheWholeHistory();
+  ASSERT_EQ(Frame(0), FF_SUCCESS);
+  EXPECT_EQ(RingFrames(), (std::vector<int>{0, -1, -1, -1}));  // older slices are still empty
+
+  // Frames without an input: FF_FAIL, and neither the GL state, the picture
+  // nor the write index moves.
+  const std::vector<uint8_t> picture = Bytes();
+  const GlState before = ReadGlState();
+  ProcessOpenGLStruct noInputs{};
+  noInputs.HostFBO = target.Framebuffer();
+  EXPECT_EQ(tunnel.ProcessRaw(&noInputs), FF_FAIL);
+  FFGLTextureStruct* nullInput = nullptr;
+  ProcessOpenGLStruct nullTexture{1, &nullInput, target.Framebuffer()};
+  EXPECT_EQ(tunnel.ProcessRaw(&nullTexture), FF_FAIL);
+  ExpectSameState(ReadGlState(), before);
+  EXPECT_TRUE(Bytes() == picture);
+
+  for (int k = 1; k <= 32; ++k) ASSERT_EQ(Frame(k), FF_SUCCESS);
+  EXPECT_EQ(RingFrames(), (std::vector<int>{32, 0, -1, -1}));  // ring 1 looks back exactly 32 frames
+  for (int k = 33; k <= 99; ++k) ASSERT_EQ(Frame(k), FF_SUCCESS);
+  EXPECT_EQ(RingFrames(), (std::vector<int>{99, 67, 35, 3}));
+}
+
+TEST_F(TunnelFrames, WriteIndexRunsOnBetweenDelayModesAndReturnsToZeroWithOff) {
+  LookDownTheTunnel();
+  InDepthOverTheWholeHistory();
+  for (int k = 0; k <= 32; ++k) ASSERT_EQ(Frame(k), FF_SUCCESS);
+  ASSERT_EQ(tunnel.Set("Delay mode", 0.5f), FF_SUCCESS);  // CHESS
+  ASSERT_EQ(tunnel.Set("Delay mode", 0.2f), FF_SUCCESS);  // INDEPTH again
+  ASSERT_EQ(Frame(33), FF_SUCCESS);
+  EXPECT_EQ(RingFrames()[1], 1);  // frame 33 went into slice 33
+  ASSERT_EQ(tunnel.Set("Delay mode", 0.0f), FF_SUCCESS);
+  ASSERT_EQ(tunnel.Set("Delay mode", 0.2f), FF_SUCCESS);
+  ASSERT_EQ(Frame(34), FF_SUCCESS);
+  // Frame 34 went into slice 0: ring 1 looks at slice 96 and ring 2 at slice 64,
+  // never written, ring 3 at slice 32, which still holds frame 32.
+  EXPECT_EQ(RingFrames(), (std::vector<int>{34, -1, -1, 32}));
+}
+
+// The name of the history: the one 512 × 256 × 128 texture.
+GLuint HistoryTexture() {
+  GLuint found = 0;
+  for (GLuint name = 1; name < 4096 && !found; ++name) {
+    if (!glIsTexture(name)) continue;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindTexture(GL_TEXTURE_3D, name);
+    if (glGetError() != GL_NO_ERROR) continue;
+    GLint width = 0, depth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &depth);
+    if (width == 512 && depth == 128) found = name;
+  }
+  glBindTexture(GL_TEXTURE_3D, 0);
+  return found;
+}
+
+std::pair<GLint, GLint> WrapST(GLuint texture) {
+  GLint s = 0, t = 0;
+  glBindTexture(GL_TEXTURE_3D, texture);
+  glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, &s);
+  glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, &t);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  return {s, t};
+}
+
+TEST_F(TunnelFrames, MirrorModeSetsTheHistoryWrapInTheSameFrame) {
+  const GLuint history = HistoryTexture();
+  ASSERT_NE(history, 0u);
+  const std::pair<GLint, GLint> mirrored{GL_MIRRORED_REPEAT, GL_MIRRORED_REPEAT}, repeat{GL_REPEAT, GL_REPEAT};
+  ASSERT_EQ(tunnel.Set("Mirror mode", 1.0f), FF_SUCCESS);
+  ASSERT_EQ(Frame(0), FF_SUCCESS);
+  EXPECT_EQ(WrapST(history), mirrored);
+  ASSERT_EQ(tunnel.Set("Mirror mode", 0.0f), FF_SUCCESS);
+  ASSERT_EQ(Frame(1), FF_SUCCESS);
+  EXPECT_EQ(WrapST(history), repeat);
+}
+
+class TunnelState : public TunnelFrames, public testing::WithParamInterface<bool> {};
+
+TEST_P(TunnelState, FrameLeavesTheListedState) {
+  const bool smooth = GetParam();
+  // The host draws at 320 × 240; the input is 640 × 480.
+  Instance host(plugin, 320, 240);
+  ASSERT_EQ(host.Set("Smooth edges", smooth ? 1.0f : 0.0f), FF_SUCCESS);
+  input.Fill(FrameColour(5));
+  target.Clear();
+  // Host client state survives the frame.
+  GLuint hostBuffer = 0;
+  glGenBuffers(1, &hostBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, hostBuffer);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_DONT_CARE);
+  ASSERT_EQ(host.Process({input.Struct()}, target.Framebuffer()), FF_SUCCESS);
+  GlState s = ReadGlState();
+  const bool colorArray = s.colorArray;
+  glDisableClientState(GL_COLOR_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDeleteBuffers(1, &hostBuffer);
+
+  EXPECT_EQ(s.program, 0);
+  EXPECT_EQ(s.texture3D, 0);
+  EXPECT_FALSE(s.texture3DEnabled);
+  EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
+  EXPECT_FALSE(s.depthTest);
+  EXPECT_FALSE(s.blend);
+  EXPECT_TRUE(s.texture2DEnabled);
+  EXPECT_TRUE(colorArray);
+  EXPECT_FALSE(s.vertexArray);
+  EXPECT_FALSE(s.texCoordArray);
+  EXPECT_FALSE(s.attribArray1);
+  EXPECT_EQ(s.arrayBuffer, static_cast<int>(hostBuffer));
+  EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
+  EXPECT_EQ(s.framebuffer, static_cast<int>(target.Framebuffer()));
+  const int viewport[4] = {0, 0, smooth ? 640 : 320, smooth ? 480 : 240};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.viewport[i], viewport[i]) << i;
+  GLint hint = 0;
+  glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
+  EXPECT_EQ(hint, smooth ? GL_NICEST : GL_DONT_CARE);
+
+  // The tunnel's frustum (near 6.35) and transform (Rz by −16.36° at z 0.0013333) stay loaded.
+  float projection[16], modelview[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  EXPECT_NEAR(projection[0], 2 * 6.35 / 10, 1e-6);
+  EXPECT_NEAR(projection[5], 2 * 6.35 / 10, 1e-6);
+  EXPECT_NEAR(modelview[1], std::sin(-16.363636 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(modelview[14], 0.0013333, 1e-7);
+
+  int shown = 0;
+  for (Rgba pixel : target.Read()) shown += FrameNumber(pixel) == 5;
+  EXPECT_GT(shown, 1000);  // the picture reached the host's framebuffer
+}
+
+INSTANTIATE_TEST_SUITE_P(SmoothEdges, TunnelState, testing::Bool());
+
+}  // namespace
