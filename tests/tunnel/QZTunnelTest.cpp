@@ -176,8 +176,8 @@ void ExpectSameState(const GlState& a, const GlState& b) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(a.viewport[i], b.viewport[i]);
 }
 
-TEST_F(TunnelFrames, OffModeShowsTheCurrentFrameOnEveryQuad) {
-  for (int k = 0; k < 4; ++k) {
+TEST_F(TunnelFrames, OffModeShowsTheCurrentFrameOnEveryQuadAndWritesOnlySliceZero) {
+  for (int k = 0; k <= 32; ++k) {
     ASSERT_EQ(Frame(k), FF_SUCCESS);
     int shown = 0;
     for (Rgba pixel : target.Read()) {
@@ -188,6 +188,11 @@ TEST_F(TunnelFrames, OffModeShowsTheCurrentFrameOnEveryQuad) {
     }
     EXPECT_GT(shown, kWidth * kHeight / 4) << k;
   }
+  // Had the write index moved on, frame 1 would be in slice 1 and ring 1 would show it now.
+  LookDownTheTunnel();
+  InDepthOverTheWholeHistory();
+  ASSERT_EQ(Frame(33), FF_SUCCESS);
+  EXPECT_EQ(RingFrames(), (std::vector<int>{33, -1, -1, -1}));
 }
 
 TEST_F(TunnelFrames, InDepthRingsShowOlderFramesAndAFailedFrameChangesNothing) {
@@ -270,6 +275,22 @@ TEST_F(TunnelFrames, MirrorModeSetsTheHistoryWrapInTheSameFrame) {
   EXPECT_EQ(WrapST(history), repeat);
 }
 
+// The most samples of any 640 × 480 renderbuffer: those of the smooth-edges target.
+int TargetSamples() {
+  int most = 0;
+  for (GLuint name = 1; name < 4096; ++name) {
+    if (!glIsRenderbufferEXT(name)) continue;
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, name);
+    GLint width = 0, height = 0, samples = 0;
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_HEIGHT_EXT, &height);
+    glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
+    if (width == 640 && height == 480 && samples > most) most = samples;
+  }
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+  return most;
+}
+
 class TunnelState : public TunnelFrames, public testing::WithParamInterface<bool> {};
 
 TEST_P(TunnelState, FrameLeavesTheListedState) {
@@ -320,6 +341,12 @@ TEST_P(TunnelState, FrameLeavesTheListedState) {
   EXPECT_NEAR(projection[5], 2 * 6.35 / 10, 1e-6);
   EXPECT_NEAR(modelview[1], std::sin(-16.363636 * M_PI / 180), 1e-6);
   EXPECT_NEAR(modelview[14], 0.0013333, 1e-7);
+
+  if (smooth) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
+    EXPECT_EQ(TargetSamples(), maxSamples);  // the driver's maximum, not the default 4
+  }
 
   int shown = 0;
   for (Rgba pixel : target.Read()) shown += FrameNumber(pixel) == 5;
