@@ -172,6 +172,9 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
+  // Unbound again: each frame's client-state pop restores the binding found at
+  // its start, which must be the host's, not this buffer.
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   extensions.Initialize();
   if (!extensions.multitexture || !extensions.shaderObjects) return FF_FAIL;

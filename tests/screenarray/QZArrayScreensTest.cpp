@@ -1,0 +1,460 @@
+// QZArrayScreens driven through plugMain on the Mesa context, as a host drives it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GlTest.h"
+#include "Plugin.h"
+#include "ScreenGrid.h"
+
+namespace {
+
+constexpr int kWidth = 128, kHeight = 96;  // aspect 4/3
+constexpr int kMiddleRow = kHeight / 2;
+
+// What an 8-bit channel reads after the history's 5 bits.
+int Quantised(int v) { return static_cast<int>(std::lround((v >> 3) * 255.0 / 31.0)); }
+
+// Pixel column of screen x of n when the screens cover 80% of the width
+// ("Autosize" with "Size" 0.2 and no intervals).
+int ScreenColumn(int x, int n) { return static_cast<int>(0.1 * kWidth + (x + 0.5) * 0.8 * kWidth / n); }
+
+class ScreenArray : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    input = std::make_unique<InputTexture>(kWidth, kHeight);
+    target = std::make_unique<RenderTarget>(kWidth, kHeight);
+    effect = std::make_unique<Instance>(plugin, kWidth, kHeight);
+  }
+  void TearDown() override {
+    effect.reset();
+    target.reset();
+    input.reset();
+  }
+
+  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
+  // Counts, modes and the delay value at the middle of their step.
+  void SetCount(const std::string& axis, int n) { Set("Count by " + axis, (n - 1 + 0.5f) / 49); }
+  void SetMode(int mode) { Set("Delay mode", (mode + 0.5f) / 10); }
+  void SetDelayValue(int v) { Set("Delay value", (v + 0.5f) / 127); }
+
+  // One frame over a cleared target; the pixels read back, bottom row first.
+  std::vector<Rgba> Frame() {
+    target->Clear();
+    EXPECT_EQ(effect->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
+    return target->Read();
+  }
+  std::vector<Rgba> Frame(Rgba colour) {
+    input->Fill(colour);
+    return Frame();
+  }
+  static Rgba At(const std::vector<Rgba>& pixels, int x, int y = kMiddleRow) { return pixels[y * kWidth + x]; }
+
+  // Screens of the given counts side by side over 80% of the view, one layer.
+  void SideBySide(int countX) {
+    Set("Size", 0.2f);
+    Set("Interval by X", 0.0f);
+    Set("Interval by Y", 0.0f);
+    SetCount("X", countX);
+    SetCount("Y", 1);
+    SetCount("Z", 1);
+  }
+  // Two layers on the same spot, a quarter of the view high: the back one shows
+  // the previous frame ("Z1Z2Z3Z4" spreads a delay value of 1 over two layers).
+  void StackedPair() {
+    Set("Autosize", 0.0f);
+    SetCount("X", 1);
+    SetCount("Y", 1);
+    SetCount("Z", 2);
+    SetMode(4);
+    SetDelayValue(1);
+  }
+  // The frame numbers the screens at these columns show, as ages.
+  std::vector<int> Ages(const std::vector<Rgba>& pixels, const std::vector<int>& columns, int current) {
+    std::vector<int> ages;
+    for (int x : columns) {
+      const int shown = FrameNumber(At(pixels, x));
+      ages.push_back(shown < 0 ? -1 : current - shown);
+    }
+    return ages;
+  }
+
+  Plugin plugin{PluginPath("QZArrayScreens")};
+  std::unique_ptr<InputTexture> input;
+  std::unique_ptr<RenderTarget> target;
+  std::unique_ptr<Instance> effect;
+};
+
+TEST_F(ScreenArray, InformationRecord) {
+  PluginInformation info = plugin.Information();
+  EXPECT_EQ(info.id, "QZAS");
+  EXPECT_EQ(info.name, "QZArrayOfScreens");  // all 16 bytes, no terminator inside
+  EXPECT_EQ(info.type, FF_EFFECT);
+  EXPECT_EQ(info.apiMajor, 1u);
+  EXPECT_EQ(info.apiMinor, 0u);
+  EXPECT_EQ(info.pluginMajor, 1u);
+  EXPECT_EQ(info.pluginMinor, 0u);
+  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
+  EXPECT_FALSE(info.about.empty());
+  EXPECT_EQ(plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES), 1u);
+  EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
+}
+
+TEST_F(ScreenArray, ParameterTable) {
+  struct Row {
+    const char* name;
+    FFUInt32 type;
+    float defaultValue;
+  };
+  const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
+  const Row rows[] = {
+      {"Size", S, 0.25f},          {"Ratio", S, 0.5f},          {"Count by X", S, 0.09f},
+      {"Count by Y", S, 0.09f},    {"Count by Z", S, 0.09f},    {"Interval by X", S, 0.05f},
+      {"Interval by Y", S, 0.05f}, {"Interval by Z", S, 0.0f},  {"Autosize", B, 1.0f},
+      {"Position by X", S, 0.5f},  {"Position by Y", S, 0.5f},  {"Position by Z", S, 0.0f},
+      {"RotateScreen X", S, 0.5f}, {"RotateScreen Y", S, 0.5f}, {"RotateScreen Z", S, 0.5f},
+      {"Blend mode", S, 0.0f},     {"Fov", S, 0.5f},            {"Transparent", S, 1.0f},
+      {"Fade speed", S, 0.0f},     {"Delay mode", S, 0.0f},     {"Delay value", S, 0.5f},
+      {"Order revers", B, 0.0f},   {"Randomize", S, 0.0f},      {"Random sample", S, 0.0f},
+      {"Rotate X", S, 0.5f},       {"Rotate Y", S, 0.5f},       {"Rotate Z", S, 0.5f},
+      {"Smooth edges", B, 0.0f},
+  };
+  const std::vector<ParameterInfo>& table = plugin.Parameters();
+  ASSERT_EQ(table.size(), 28u);
+  for (FFUInt32 i = 0; i < 28; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(table[i].name, rows[i].name);
+    EXPECT_EQ(table[i].type, rows[i].type);
+    EXPECT_EQ(table[i].defaultValue, rows[i].defaultValue);
+  }
+}
+
+TEST_F(ScreenArray, ParametersReadBackAndDisplay) {
+  // After instantiation every parameter holds its default.
+  EXPECT_EQ(effect->Get("Count by X"), 4.0f / 49);  // 5 screens
+  EXPECT_EQ(effect->Display(plugin.ParameterIndex("Count by Y")), "5");
+  EXPECT_EQ(effect->Display(plugin.ParameterIndex("Count by Z")), "5");
+  EXPECT_EQ(effect->Get("Interval by X"), 0.05f);
+  EXPECT_EQ(effect->Get("Interval by Y"), 0.05f);
+  EXPECT_EQ(effect->Get("Interval by Z"), 0.0f);
+  EXPECT_EQ(effect->Get("Delay value"), 63.0f / 127);
+  EXPECT_EQ(effect->Display(plugin.ParameterIndex("Delay mode")), "Off");
+  EXPECT_EQ(effect->Get("Autosize"), 1.0f);
+  EXPECT_EQ(effect->Get("Transparent"), 1.0f);
+  EXPECT_EQ(effect->Get("Blend mode"), 0.0f);
+
+  struct Row {
+    const char* name;
+    float value;
+    float readBack;
+    std::optional<std::string> display;
+  };
+  const Row rows[] = {
+      {"Count by X", 4.0f / 49, 3.0f / 49, "4"},  // 4/49 read back for count 5, sent again, gives 4
+      {"Count by X", 1.0f, 1.0f, "50"},
+      {"Count by X", 0.0f, 0.0f, "1"},
+      {"Count by Z", 1.7f, 1.0f, "50"},  // outside 0..1: clamped, the tables hold 50
+      {"Interval by X", 0.3f, 0.3f, std::nullopt},
+      {"Delay mode", 0.7f, 0.6f, "CHESS"},
+      {"Delay mode", 1.0f, 1.0f, "RANDXYZ"},
+      {"Delay mode", 0.0f, 0.0f, "Off"},
+      {"Delay value", 1.0f, 1.0f, std::nullopt},
+      {"Random sample", 0.5f, static_cast<float>(16383 / 32767.0), std::nullopt},
+      {"Randomize", 0.25f, 0.25f, std::nullopt},
+      {"Smooth edges", 1.0f, 1.0f, std::nullopt},
+      {"Order revers", 1.0f, 1.0f, std::nullopt},
+      {"Blend mode", 0.5f, 0.5f, std::nullopt},
+      {"Size", 1.5f, 1.5f, std::nullopt},  // plain floats are stored as received
+      {"Fov", -0.25f, -0.25f, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.name << " " << r.value);
+    const FFUInt32 index = plugin.ParameterIndex(r.name);
+    ASSERT_EQ(effect->Set(index, r.value), FF_SUCCESS);
+    EXPECT_EQ(effect->Get(index), r.readBack);
+    EXPECT_EQ(effect->Display(index), r.display);
+  }
+
+  // Booleans keep the raw 32 bits.
+  ASSERT_EQ(effect->SetBits(plugin.ParameterIndex("Autosize"), 0x80000000u), FF_SUCCESS);
+  EXPECT_EQ(effect->GetBits(plugin.ParameterIndex("Autosize")), 0x80000000u);
+  // Beyond the last index.
+  EXPECT_EQ(effect->Set(28, 0.5f), FF_FAIL);
+  EXPECT_EQ(effect->GetBits(28), FF_FAIL);
+  EXPECT_EQ(plugin.Call(FF_SETPARAMETER, 0u, effect->Id()).UIntValue, FF_FAIL);  // no parameter record
+}
+
+TEST_F(ScreenArray, RandomDelaysFollowTheSeedAndRandomizeRegeneratesOnlyOnChange) {
+  // Eight screens in "RANDXYZ" with ages up to 16 frames; every regeneration of
+  // the offsets reseeds the generator the random delays draw from.
+  SideBySide(8);
+  Set("Delay mode", 1.0f);
+  SetDelayValue(16);
+  Set("Random sample", 0.25f);
+  std::vector<int> columns;
+  for (int x = 0; x < 8; ++x) columns.push_back(ScreenColumn(x, 8));
+
+  int frame = 1;
+  std::vector<Rgba> pixels;
+  for (; frame <= 20; ++frame) pixels = Frame(FrameColour(frame));
+  const std::vector<int> seeded = Ages(pixels, columns, frame - 1);
+  for (int age : seeded) ASSERT_TRUE(age >= 0 && age <= 16) << age;
+  ASSERT_NE(std::count(seeded.begin(), seeded.end(), seeded[0]), 8) << "the delays should differ";
+
+  auto delaysAfter = [&](float randomize) {
+    Set("Randomize", randomize);  // tiny: the displacement stays far below a pixel
+    SetDelayValue(17);            // mark the delays for rebuilding
+    SetDelayValue(16);
+    pixels = Frame(FrameColour(frame));
+    return Ages(pixels, columns, frame++);
+  };
+  EXPECT_EQ(delaysAfter(1e-4f), seeded);  // a new amplitude regenerates: the seed again
+  EXPECT_NE(delaysAfter(1e-4f), seeded);  // the same amplitude does nothing: the generator runs on
+  EXPECT_EQ(delaysAfter(2e-4f), seeded);
+}
+
+TEST_F(ScreenArray, DelayPatternsShowTheRightFrames) {
+  struct Row {
+    int mode, value;
+    bool reverse;
+    std::vector<int> ages;  // of the four screens, left to right
+  };
+  // Mode 2 spreads V = 4 over four columns: q = 4·128/(4·127) = 1.0079 frames a
+  // step, d = trunc(128 − x·q) = 128, 126, 125, 124. Reversed, trunc(129 − (4 − x)·q).
+  // "CHESS" with V = 2 puts the even screens trunc(128 − q) = 126, two frames back.
+  const Row rows[] = {
+      {2, 4, false, {0, 2, 3, 4}},
+      {2, 4, true, {4, 3, 2, 1}},
+      {6, 2, false, {2, 0, 2, 0}},
+      {0, 127, false, {0, 0, 0, 0}},
+  };
+  SideBySide(4);
+  std::vector<int> columns;
+  for (int x = 0; x < 4; ++x) columns.push_back(ScreenColumn(x, 4));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << r.mode << " value " << r.value << " reverse " << r.reverse);
+    SetMode(r.mode);
+    SetDelayValue(r.value);
+    Set("Order revers", r.reverse ? 1.0f : 0.0f);
+    std::vector<Rgba> pixels;
+    for (int k = 1; k <= 8; ++k) pixels = Frame(FrameColour(k));
+    EXPECT_EQ(Ages(pixels, columns, 8), r.ages);
+    SetMode(0);  // back to slot 0 for the next row
+  }
+}
+
+TEST_F(ScreenArray, DefaultsAddFiveLayersAtTheCentre) {
+  // The middle screen of every layer covers the centre of the view.
+  const int v = Quantised(36);
+  Rgba centre = At(Frame({36, 36, 36, 255}), kWidth / 2);
+  EXPECT_NEAR(centre.r, 5 * v, 3);
+  EXPECT_NEAR(centre.g, 5 * v, 3);
+}
+
+TEST_F(ScreenArray, BlendModes) {
+  // The back screen shows frame A, the front one frame B, over black.
+  const Rgba A{200, 60, 100, 255}, B{60, 180, 100, 255};
+  struct Row {
+    float blend, transparent;
+    std::array<double, 2> weights;  // of A and B, for the additive and transparent rows
+    bool maximum;
+  };
+  const Row rows[] = {
+      {0.0f, 1.0f, {1, 1}, false},        // additive: overlaps brighten
+      {0.0f, 0.5f, {0.5, 0.5}, false},
+      {0.5f, 1.0f, {0, 0}, true},         // the brighter of the two, per channel
+      {0.5f, 0.3f, {0, 0}, true},         // "Transparent" plays no part
+      {1.0f, 1.0f, {0, 1}, false},        // the front screen covers the back one
+      {1.0f, 0.5f, {0.25, 0.5}, false},   // each half transparent over what is behind
+  };
+  StackedPair();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "blend " << r.blend << " transparent " << r.transparent);
+    Set("Blend mode", r.blend);
+    Set("Transparent", r.transparent);
+    Frame(A);
+    Rgba p = At(Frame(B), kWidth / 2);
+    const int a[3] = {Quantised(A.r), Quantised(A.g), Quantised(A.b)};
+    const int b[3] = {Quantised(B.r), Quantised(B.g), Quantised(B.b)};
+    const uint8_t got[3] = {p.r, p.g, p.b};
+    for (int c = 0; c < 3; ++c) {
+      const double expected = r.maximum ? std::max(a[c], b[c]) : std::min(255.0, r.weights[0] * a[c] + r.weights[1] * b[c]);
+      EXPECT_NEAR(got[c], expected, 3) << "channel " << c;
+    }
+    EXPECT_EQ(At(target->Read(), 2, 2).r, 0);  // outside the screens nothing is drawn
+  }
+}
+
+TEST_F(ScreenArray, FadeSpeedDimsTheLayersWithDepth) {
+  // Five small layers 25 apart, the grid turned 90° about Y so that they stand
+  // side by side (back layer on the left); the fade still sees their depth.
+  Set("Autosize", 0.0f);
+  Set("Size", 0.15f);
+  SetCount("X", 1);
+  SetCount("Y", 1);
+  SetCount("Z", 5);
+  Set("Interval by Z", 0.25f);
+  Set("Rotate Y", 0.75f);
+  Set("Fade speed", 1.0f);
+  const std::vector<Rgba> pixels = Frame({252, 252, 252, 255});
+
+  std::vector<int> brightness;  // the middle of each lit run of the middle row
+  for (int x = 0; x < kWidth;) {
+    if (At(pixels, x).r == 0) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < kWidth && At(pixels, end).r != 0) ++end;
+    brightness.push_back(At(pixels, (x + end) / 2).r);
+    x = end;
+  }
+  ASSERT_EQ(brightness.size(), 5u);
+  // min(1, 2^(−20·(zNorm + 0.01)) + 0.05) for zNorm = 1, 0.75, 0.5, 0.25, 0.
+  const double factors[5] = {0.05, 0.05 + std::pow(2, -15.2), 0.05 + std::pow(2, -10.2), 0.05 + std::pow(2, -5.2),
+                             0.05 + std::pow(2, -0.2)};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(brightness[i], 255 * factors[i], 2) << "layer " << 4 - i;
+  EXPECT_NEAR(brightness[4] / 255.0, 0.92, 0.01);
+  EXPECT_NEAR(brightness[0] / 255.0, 0.05, 0.01);
+
+  // One layer: front and back depth coincide and nothing fades.
+  SetCount("Z", 1);
+  EXPECT_GE(At(Frame(), kWidth / 2).r, 253);
+}
+
+TEST_F(ScreenArray, AScreenTurnedAboutYIsDrawnMirrored) {
+  std::vector<Rgba> picture(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture[y * kWidth + x] = x < kWidth / 2 ? Rgba{252, 4, 4, 255} : Rgba{4, 252, 4, 255};
+  input->Upload(reinterpret_cast<const uint8_t*>(picture.data()));
+  SideBySide(1);
+  const int left = kWidth / 2 - 24, right = kWidth / 2 + 24;
+  for (float turn : {0.5f, 0.0f, 1.0f}) {
+    SCOPED_TRACE(turn);
+    Set("RotateScreen Y", turn);
+    std::vector<Rgba> pixels = Frame();
+    const bool mirrored = turn != 0.5f;
+    EXPECT_GT(mirrored ? At(pixels, left).g : At(pixels, left).r, 200);
+    EXPECT_GT(mirrored ? At(pixels, right).r : At(pixels, right).g, 200);
+  }
+}
+
+TEST_F(ScreenArray, InputAlphaBelowOneHalfAddsNothing) {
+  SideBySide(1);
+  struct Row {
+    float blend;
+    uint8_t alpha;
+    bool drawn;
+  };
+  const Row rows[] = {{0.0f, 100, false}, {0.0f, 200, true}, {1.0f, 100, false}, {1.0f, 200, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "blend " << r.blend << " alpha " << int(r.alpha));
+    Set("Blend mode", r.blend);
+    Rgba p = At(Frame({204, 204, 204, r.alpha}), kWidth / 2);
+    if (r.drawn)
+      EXPECT_NEAR(p.r, Quantised(204), 3);
+    else
+      EXPECT_EQ(p.r, 0);
+  }
+}
+
+TEST_F(ScreenArray, GlStateAfterAFrame) {
+  // A smaller input than the target shows where the smooth-edges viewport goes.
+  InputTexture small(64, 48);
+  small.Fill({252, 252, 252, 255});
+  const bool multisample = glRenderbufferStorageMultisampleEXT && glBlitFramebufferEXT;
+  Set("Blend mode", 0.5f);
+  Set("RotateScreen Z", 0.75f);
+  for (float smooth : {0.0f, 1.0f}) {
+    SCOPED_TRACE(smooth);
+    Set("Smooth edges", smooth);
+    for (int frame = 0; frame < 2; ++frame) {
+      target->Clear();
+      glEnable(GL_CULL_FACE);
+      ASSERT_EQ(effect->Process({small.Struct()}, target->Framebuffer()), FF_SUCCESS);
+      GlState s = ReadGlState();
+      EXPECT_EQ(s.program, 0);
+      EXPECT_EQ(s.texture3D, 0);
+      EXPECT_EQ(s.arrayBuffer, 0);
+      EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
+      EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
+      EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
+      EXPECT_FALSE(s.blend);
+      EXPECT_FALSE(s.depthTest);
+      EXPECT_TRUE(s.texture2DEnabled);  // left on by the capture
+      EXPECT_TRUE(s.cullFace);          // not touched
+      EXPECT_FALSE(s.vertexArray || s.texCoordArray || s.colorArray || s.attribArray1);
+      const bool resolved = smooth != 0.0f && multisample;
+      EXPECT_EQ(s.viewport[2], resolved ? 64 : kWidth);
+      EXPECT_EQ(s.viewport[3], resolved ? 48 : kHeight);
+      glDisable(GL_CULL_FACE);
+
+      GLint equation = 0, source = 0, destination = 0;
+      glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+      glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+      glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+      EXPECT_EQ(equation, GL_MAX);
+      EXPECT_EQ(source, GL_SRC_ALPHA);
+      EXPECT_EQ(destination, GL_DST_ALPHA);
+
+      // The frustum of this frame (aspect of the 64 × 48 input) and the screen orientation stay.
+      float projection[16], modelview[16];
+      glGetFloatv(GL_PROJECTION_MATRIX, projection);
+      glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+      EXPECT_NEAR(projection[0], 6.35 / (5 * 4.0 / 3), 1e-5);
+      EXPECT_NEAR(projection[5], 6.35 / 5, 1e-5);
+      EXPECT_NEAR(modelview[1], 1.0, 1e-6);  // 90° about Z
+
+      // The picture reached the host's framebuffer either way.
+      const int cx = resolved ? 32 : kWidth / 2, cy = resolved ? 24 : kHeight / 2;
+      EXPECT_GT(At(target->Read(), cx, cy).b, 200);
+    }
+  }
+}
+
+TEST_F(ScreenArray, NoInputFailsAndDrawsNothing) {
+  target->Clear({10, 20, 30, 255});
+  EXPECT_EQ(effect->Process({}, target->Framebuffer()), FF_FAIL);
+  FFGLTextureStruct* none = nullptr;
+  ProcessOpenGLStruct frame{};
+  frame.numInputTextures = 1;
+  frame.inputTextures = &none;
+  frame.HostFBO = target->Framebuffer();
+  EXPECT_EQ(effect->ProcessRaw(&frame), FF_FAIL);
+  for (Rgba p : target->Read()) ASSERT_EQ(p.r, 10);
+}
+
+TEST_F(ScreenArray, GridRotationMatchesTheModelviewStack) {
+  ScreenGridSettings s{};
+  s.aspect = 4.0f / 3;
+  s.nearPlane = 6.35;
+  s.countX = 3, s.countY = 4, s.countZ = 6;
+  s.size = 0.3f, s.ratio = 0.5f;
+  s.intervalX = 4, s.intervalY = 6, s.intervalZ = 10;
+  s.autosize = true;
+  s.positionX = 0.7f, s.positionY = 0.2f, s.positionZ = 0.4f;
+  const ScreenLayout l = LayOutScreens(s);
+  const float rx = 0.61f, ry = 0.27f, rz = 0.93f;
+  float cpu[16], gl[16];
+  GridRotation(l, rx, ry, rz, cpu);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(l.centreX, l.centreY, l.centreZ);
+  glRotatef((rx - 0.5f) * 360, 1, 0, 0);
+  glRotatef((ry - 0.5f) * 360, 0, 1, 0);
+  glRotatef((rz - 0.5f) * 360, 0, 0, 1);
+  glTranslatef(-l.centreX, -l.centreY, -l.centreZ);
+  glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+  glPopMatrix();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(cpu[i], gl[i], 1e-4) << i;
+}
+
+}  // namespace
