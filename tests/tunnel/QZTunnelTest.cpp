@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GlTest.h"
+#include "CurrentContext.h"
 #include "Plugin.h"
 
 namespace {
@@ -20,6 +20,7 @@ FFUInt32 Bits(float v) {
 
 class TunnelTest : public GlTest {
  protected:
+  CurrentContext context;
   Plugin plugin{PluginPath("QZTunnel")};
 };
 
