@@ -1,0 +1,24 @@
+// Effects.h — the project's six effects by short name, and where their plugin
+// files are: next to the stargarden executable in plugins/, or in the folder
+// named by STARGARDEN_PLUGINS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Effect {
+  std::string name;  // short name: "tunnel"
+  std::string file;  // plugin file: "QZTunnel.so"
+};
+
+const std::vector<Effect>& Effects();
+
+// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable.
+std::string PluginFolder();
+
+// A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")
+// or a path to any FFGL plugin. Throws UsageError for an unknown name or a
+// missing file.
+std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder);
+
+bool FileExists(const std::string& path);

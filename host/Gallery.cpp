@@ -1,0 +1,76 @@
+#include "Gallery.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "ContactSheet.h"
+#include "Effects.h"
+#include "Media.h"
+#include "Plugin.h"
+#include "Render.h"
+
+namespace {
+
+constexpr int kWidth = 256, kHeight = 144, kFrames = 60;
+
+}  // namespace
+
+std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
+  if (effect == "tunnel")
+    return {{"indepth", {"Count rings=0.2", "Delay mode=0.2"}},
+            {"randall spin", {"Count rings=0.3", "Delay mode=1", "Rotate by Z=0.3:0.7"}}};
+  if (effect == "boxes")
+    return {{"chess", {"Count by X=0.2", "Count by Y=0.2", "Delay mode=0.6"}},
+            {"randxyz turn", {"Delay mode=1", "RotateCube X=0.3:0.7"}}};
+  if (effect == "screens")
+    return {{"z1z2z3z4", {"Count by Z=0.2", "Delay mode=0.4"}},
+            {"random", {"Randomize=0.5", "Random sample=0.3", "Blend mode=0.5"}}};
+  if (effect == "fountain") return {{"dense", {"Count=0.5", "Density=0.8"}}, {"freeze", {"Freeze=1", "Gravity=0.3"}}};
+  if (effect == "voxels")
+    return {{"dense", {"Count by X=0.3", "Count by Y=0.3", "Count by Z=0.3"}},
+            {"round turn", {"Point form=1", "Rotate by Y=0.3:0.7"}}};
+  if (effect == "spheres")
+    return {{"shells", {"Draw mode=0.3", "Count by R=0.05"}}, {"noise", {"Noise=0.6", "Extrusion=0.8"}}};
+  return {};
+}
+
+std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
+  mkdir(outputFolder.c_str(), 0777);
+  std::vector<Image> pictures;
+  std::vector<std::string> labels, files;
+  int columns = 1;
+  for (const Effect& effect : Effects()) {
+    std::string plugin = pluginFolder + "/" + effect.file;
+    if (!FileExists(plugin)) continue;
+    std::vector<GalleryVariant> variants = GalleryVariants(effect.name);
+    variants.insert(variants.begin(), {"", {}});
+    columns = std::max(columns, static_cast<int>(variants.size()));
+    for (size_t v = 0; v < variants.size(); ++v) {
+      RenderJob job;
+      job.plugin = plugin;
+      job.output = outputFolder + "/" + effect.name + (v ? "-" + std::to_string(v) : "") + ".mp4";
+      job.width = kWidth;
+      job.height = kHeight;
+      job.frames = kFrames;
+      for (const std::string& s : variants[v].settings) job.settings.push_back(ParseSetting(s));
+      std::fprintf(stderr, "gallery: %s\n", job.output.c_str());
+      try {
+        RenderResult result = Render(job);
+        files.insert(files.end(), result.files.begin(), result.files.end());
+        pictures.push_back(std::move(result.last));
+        labels.push_back(effect.name + (v ? " " + variants[v].label : ""));
+      } catch (const UsageError& e) {
+        // A setting this build of the effect does not have: show the others.
+        std::fprintf(stderr, "gallery: skipped: %s\n", e.what());
+      }
+    }
+  }
+  if (pictures.empty()) throw UsageError("no effects are available in " + pluginFolder);
+  Image sheet = ComposeSheet(pictures, labels, columns);
+  MediaWriter writer(outputFolder + "/gallery.png", sheet.width, sheet.height, 1, 1);
+  writer.Write(sheet);
+  writer.Finish();
+  files.push_back(outputFolder + "/gallery.png");
+  return files;
+}

@@ -1,0 +1,19 @@
+// Gallery.h — every available effect rendered from the test pattern at its
+// defaults and at two striking settings: a short clip each and one contact
+// sheet, gallery.png, with the pictures labelled.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct GalleryVariant {
+  std::string label;                 // written under the picture, after the effect name
+  std::vector<std::string> settings;  // --set texts
+};
+
+// The settings shown for an effect besides its defaults (none for unknown names).
+std::vector<GalleryVariant> GalleryVariants(const std::string& effect);
+
+// Writes DIR/NAME.mp4, DIR/NAME-1.mp4, DIR/NAME-2.mp4 … and DIR/gallery.png;
+// returns the files written. Needs a current GlContext.
+std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder);

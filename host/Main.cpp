@@ -1,0 +1,148 @@
+// stargarden — renders any FFGL effect offline.
+//
+//   stargarden list
+//   stargarden info tunnel
+//   stargarden render tunnel --input clip.mp4 --set "Delay mode=0.2" --output out/clip.mp4
+//   stargarden gallery
+//
+// Every failure prints one line "stargarden: …" on standard error and exits 2.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+#include "Arguments.h"
+#include "Effects.h"
+#include "FFmpeg.h"
+#include "Gallery.h"
+#include "GlContext.h"
+#include "Media.h"
+#include "Plugin.h"
+#include "Render.h"
+
+namespace {
+
+const char* TypeName(FFUInt32 type) {
+  switch (type) {
+    case FF_TYPE_BOOLEAN: return "boolean";
+    case FF_TYPE_STANDARD: return "standard";
+    case FF_TYPE_TEXT: return "text";
+    default: return "other";
+  }
+}
+
+void List(const std::string& folder) {
+  std::printf("Plugins in %s\n", folder.c_str());
+  for (const Effect& e : Effects()) {
+    bool available = FileExists(folder + "/" + e.file);
+    std::printf("  %-9s %-20s %s\n", e.name.c_str(), e.file.c_str(), available ? "available" : "not built");
+  }
+}
+
+void Info(const std::string& path) {
+  Plugin plugin(path);
+  PluginInformation info = plugin.Information();
+  std::printf("Plugin       %s\n", path.c_str());
+  std::printf("ID           %s\n", info.id.c_str());
+  std::printf("Name         %s\n", info.name.c_str());
+  std::printf("Type         %s\n", info.type == FF_EFFECT ? "effect" : info.type == FF_SOURCE ? "source" : "other");
+  std::printf("API version  %u.%u\n", info.apiMajor, info.apiMinor);
+  std::printf("Version      %u.%u\n", info.pluginMajor, info.pluginMinor);
+  std::printf("Description  %s\n", info.description.c_str());
+  std::printf("About        %s\n", info.about.c_str());
+  GlContext context;
+  Instance instance(plugin, 640, 360);
+  std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", plugin.Parameters().size());
+  for (const ParameterInfo& p : plugin.Parameters()) {
+    std::string display = instance.Display(p.index).value_or("-");
+    std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"\n", p.index, TypeName(p.type), p.defaultValue, display.c_str(),
+                p.name.c_str());
+  }
+}
+
+void PrintBench(const RenderResult& r) {
+  auto perFrame = [&](double seconds) { return 1000 * seconds / r.frames; };
+  std::printf("bench: %d frames %dx%d in %.2f s: %.1f fps; per frame: input %.2f ms, effect %.2f ms, "
+              "read-back %.2f ms, encode %.2f ms (%s)\n",
+              r.frames, r.width, r.height, r.total, r.frames / r.total, perFrame(r.input), perFrame(r.effect),
+              perFrame(r.readBack), perFrame(r.encode), r.encoder.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  av_log_set_level(AV_LOG_QUIET);
+  CLI::App app{"stargarden — renders FFGL effects offline"};
+  app.require_subcommand(1);
+  std::string pluginFolder = PluginFolder();
+  app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: plugins/ beside stargarden, "
+                                            "or $STARGARDEN_PLUGINS)");
+
+  app.add_subcommand("list", "The six effects and their plugin files");
+
+  std::string effect;
+  CLI::App* info = app.add_subcommand("info", "Information record and parameters of an effect");
+  info->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+
+  CLI::App* render = app.add_subcommand("render", "Render an effect into a video or PNG files");
+  RenderJob job;
+  std::string input = "pattern", size;
+  std::vector<std::string> sets;
+  bool bench = false;
+  render->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  render->add_option("--input,-i", input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
+  render->add_option("--output,-o", job.output, "NAME.mp4, NAME.png (one per frame), default out/EFFECT.mp4");
+  render->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
+  render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
+      ->check(CLI::PositiveNumber);
+  render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")->check(CLI::PositiveNumber);
+  render->add_option("--set", sets, "\"Name=value\" or a ramp \"Name=start:end\"; repeatable");
+  render->add_option("--seek", job.seek, "Start this many seconds into the input")->check(CLI::NonNegativeNumber);
+  render->add_flag("--bench", bench, "Print frames per second and the time of each step");
+  render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
+
+  std::string galleryFolder = "out/gallery";
+  CLI::App* gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
+  gallery->add_option("--output,-o", galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
+
+  try {
+    if (app.got_subcommand("list")) {
+      List(pluginFolder);
+    } else if (app.got_subcommand(info)) {
+      Info(ResolvePlugin(effect, pluginFolder));
+    } else if (app.got_subcommand(render)) {
+      job.plugin = ResolvePlugin(effect, pluginFolder);
+      if (input != "pattern") job.input = input;
+      if (!size.empty()) {
+        Size s = ParseSize(size);
+        job.width = s.width;
+        job.height = s.height;
+      }
+      for (const std::string& s : sets) job.settings.push_back(ParseSetting(s));
+      std::string name = job.plugin.substr(job.plugin.rfind('/') + 1);
+      for (const Effect& e : Effects())
+        if (e.name == effect) name = e.name;
+      job.outputStem = "out/" + name.substr(0, name.rfind(".so"));
+      GlContext context;
+      RenderResult result = Render(job);
+      for (const std::string& file : result.files)
+        if (result.files.size() <= 3 || &file == &result.files.front() || &file == &result.files.back())
+          std::printf("wrote %s\n", file.c_str());
+      if (bench) PrintBench(result);
+    } else if (app.got_subcommand(gallery)) {
+      GlContext context;
+      for (const std::string& file : RenderGallery(pluginFolder, galleryFolder)) std::printf("wrote %s\n", file.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stargarden: %s\n", e.what());
+    return 2;
+  }
+  return 0;
+}

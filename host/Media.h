@@ -1,0 +1,77 @@
+// Media.h — pictures in and out through the FFmpeg libraries.
+//
+// MediaReader decodes a video file, a still image or a numbered image
+// sequence ("shots/frame_%04d.png") frame by frame, scaled to the size asked
+// for. MediaWriter encodes by the output name: .png gives one PNG for a single
+// frame, else a numbered sequence (name_0001.png…, or the name's own %d
+// pattern); anything else is a video container FFmpeg knows by its extension
+// (.mp4: H.264). Nothing appears under the final names until Finish(): the
+// writer works on hidden temporary files and renames them at the end, and
+// removes them if it is destroyed unfinished.
+//
+// Failures throw MediaError naming the file and the reason.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+struct MediaError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class MediaReader {
+ public:
+  explicit MediaReader(const std::string& path);
+  ~MediaReader();
+  MediaReader(const MediaReader&) = delete;
+  MediaReader& operator=(const MediaReader&) = delete;
+
+  int Width() const { return width; }
+  int Height() const { return height; }
+  double FrameRate() const { return frameRate; }  // 0 when the file does not say
+  long FrameCount() const { return frameCount; }  // an estimate; 0 when unknown
+  // Starts reading at the first frame at or after this time.
+  void Seek(double seconds);
+  // The next frame scaled to image's size; false at the end of the input.
+  bool Read(Image& image);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+  std::string path;
+  int width = 0, height = 0;
+  double frameRate = 0;
+  long frameCount = 0;
+};
+
+class MediaWriter {
+ public:
+  MediaWriter(const std::string& path, int width, int height, double fps, int frames);
+  ~MediaWriter();
+  MediaWriter(const MediaWriter&) = delete;
+  MediaWriter& operator=(const MediaWriter&) = delete;
+
+  void Write(const Image& image);
+  // Flushes the encoder and moves every file to its final name.
+  void Finish();
+  // The files written (the final names).
+  const std::vector<std::string>& Files() const { return finals; }
+  // "libx264", "png", …
+  std::string Encoder() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+  std::vector<std::string> finals, temporaries;
+  bool finished = false;
+};
+
+// The name a file is written under until it is complete: ".NAME.part" in the
+// same folder.
+std::string TemporaryName(const std::string& path);
+// The file names of a PNG output of this many frames.
+std::vector<std::string> PngNames(const std::string& path, int frames);

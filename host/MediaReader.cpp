@@ -1,0 +1,92 @@
+#include <cerrno>
+
+#include "FFmpeg.h"
+#include "Media.h"
+
+struct MediaReader::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scale = nullptr;
+  int stream = -1;
+  bool draining = false;
+  int64_t skipBefore = AV_NOPTS_VALUE;  // frames before this time are decoded and dropped (after a seek)
+
+  ~State() {
+    sws_freeContext(scale);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State>()), path(path) {
+  State& s = *state;
+  auto fail = [&](const std::string& reason) { throw MediaError("cannot read " + path + ": " + reason); };
+  if (int r = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr); r < 0) fail(AvError(r));
+  if (int r = avformat_find_stream_info(s.format, nullptr); r < 0) fail(AvError(r));
+  const AVCodec* decoder = nullptr;
+  s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (s.stream < 0 || !decoder) fail("it holds no picture or video that can be decoded");
+  AVStream* stream = s.format->streams[s.stream];
+  s.codec = avcodec_alloc_context3(decoder);
+  if (int r = avcodec_parameters_to_context(s.codec, stream->codecpar); r < 0) fail(AvError(r));
+  if (int r = avcodec_open2(s.codec, decoder, nullptr); r < 0) fail(AvError(r));
+  width = s.codec->width;
+  height = s.codec->height;
+  if (width <= 0 || height <= 0) fail("the picture has no size");
+  AVRational rate = av_guess_frame_rate(s.format, stream, nullptr);
+  if (rate.num > 0 && rate.den > 0) frameRate = av_q2d(rate);
+  frameCount = static_cast<long>(stream->nb_frames);
+  if (frameCount <= 0 && frameRate > 0 && s.format->duration > 0)
+    frameCount = static_cast<long>(s.format->duration * frameRate / AV_TIME_BASE + 0.5);
+}
+
+MediaReader::~MediaReader() = default;
+
+void MediaReader::Seek(double seconds) {
+  State& s = *state;
+  if (seconds <= 0) return;
+  AVStream* stream = s.format->streams[s.stream];
+  int64_t target = av_rescale_q(static_cast<int64_t>(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+  if (stream->start_time != AV_NOPTS_VALUE) target += stream->start_time;
+  if (av_seek_frame(s.format, s.stream, target, AVSEEK_FLAG_BACKWARD) >= 0) avcodec_flush_buffers(s.codec);
+  // Half a frame of slack, so the frame that starts at the asked time is kept.
+  double halfFrame = frameRate > 0 ? 0.5 / frameRate / av_q2d(stream->time_base) : 0;
+  s.skipBefore = target - static_cast<int64_t>(halfFrame);
+}
+
+bool MediaReader::Read(Image& image) {
+  State& s = *state;
+  for (;;) {
+    int r = avcodec_receive_frame(s.codec, s.frame);
+    if (r == 0) {
+      int64_t time = s.frame->best_effort_timestamp;
+      if (s.skipBefore != AV_NOPTS_VALUE && time != AV_NOPTS_VALUE && time < s.skipBefore) {
+        av_frame_unref(s.frame);
+        continue;
+      }
+      s.scale = sws_getCachedContext(s.scale, s.frame->width, s.frame->height,
+                                     static_cast<AVPixelFormat>(s.frame->format), image.width, image.height,
+                                     AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+      if (!s.scale) throw MediaError("cannot read " + path + ": unsupported pixel format");
+      FrameToImage(s.scale, s.frame, image);
+      av_frame_unref(s.frame);
+      return true;
+    }
+    if (r == AVERROR_EOF) return false;
+    if (r != AVERROR(EAGAIN) || s.draining) throw MediaError("cannot decode " + path + ": " + AvError(r));
+    r = av_read_frame(s.format, s.packet);
+    if (r == AVERROR_EOF) {
+      avcodec_send_packet(s.codec, nullptr);
+      s.draining = true;
+      continue;
+    }
+    if (r < 0) throw MediaError("cannot read " + path + ": " + AvError(r));
+    if (s.packet->stream_index == s.stream) r = avcodec_send_packet(s.codec, s.packet);
+    av_packet_unref(s.packet);
+    if (r < 0 && r != AVERROR(EAGAIN)) throw MediaError("cannot decode " + path + ": " + AvError(r));
+  }
+}

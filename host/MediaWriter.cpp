@@ -1,0 +1,192 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "FFmpeg.h"
+#include "Media.h"
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string FormatPattern(const std::string& pattern, int number) {
+  std::vector<char> name(pattern.size() + 32);
+  std::snprintf(name.data(), name.size(), pattern.c_str(), number);
+  return name.data();
+}
+
+// H.264 when the container takes it (libx264 when FFmpeg has it), else the
+// container's own default video codec.
+const AVCodec* ChooseEncoder(const AVOutputFormat* format) {
+  if (avformat_query_codec(format, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1) {
+    if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264")) return x264;
+    if (const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264)) return h264;
+  }
+  return avcodec_find_encoder(format->video_codec);
+}
+
+AVPixelFormat ChoosePixelFormat(const AVCodec* codec) {
+  if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
+  for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+    if (*f == AV_PIX_FMT_YUV420P) return *f;
+  return codec->pix_fmts[0];
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, start) + "." + path.substr(start) + ".part";
+}
+
+std::vector<std::string> PngNames(const std::string& path, int frames) {
+  std::string pattern = path;
+  if (path.find('%') == std::string::npos) {
+    if (frames == 1) return {path};
+    pattern = path.substr(0, path.size() - 4) + "_%04d.png";
+  }
+  std::vector<std::string> names;
+  for (int i = 1; i <= frames; ++i) names.push_back(FormatPattern(pattern, i));
+  return names;
+}
+
+struct MediaWriter::State {
+  AVFormatContext* container = nullptr;  // video only; PNG frames are written as plain files
+  AVStream* stream = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  SwsContext* scale = nullptr;
+  int64_t written = 0;
+
+  // Muxes every packet the video encoder has ready.
+  int WriteVideoPackets() {
+    while (avcodec_receive_packet(codec, packet) == 0) {
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      if (int r = av_interleaved_write_frame(container, packet); r < 0) return r;
+    }
+    return 0;
+  }
+
+  ~State() {
+    sws_freeContext(scale);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    if (container) {
+      avio_closep(&container->pb);
+      avformat_free_context(container);
+    }
+  }
+};
+
+MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames)
+    : state(std::make_unique<State>()) {
+  State& s = *state;
+  auto fail = [&](const std::string& reason) { throw MediaError("cannot write " + path + ": " + reason); };
+  bool png = EndsWith(path, ".png");
+  finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
+  for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
+
+  const AVCodec* encoder = nullptr;
+  if (png) {
+    encoder = avcodec_find_encoder(AV_CODEC_ID_PNG);
+  } else {
+    if (avformat_alloc_output_context2(&s.container, nullptr, nullptr, path.c_str()) < 0)
+      fail("unknown output format (use .mp4, .mkv, .mov or .png)");
+    encoder = ChooseEncoder(s.container->oformat);
+  }
+  if (!encoder) fail("FFmpeg has no encoder for it");
+  s.codec = avcodec_alloc_context3(encoder);
+  s.codec->width = width;
+  s.codec->height = height;
+  AVRational rate = av_d2q(fps, 1001000);
+  s.codec->time_base = av_inv_q(rate);
+  s.codec->framerate = rate;
+  s.codec->pix_fmt = png ? AV_PIX_FMT_RGB24 : ChoosePixelFormat(encoder);
+  if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P && (width % 2 || height % 2))
+    fail(std::string(encoder->name) + " needs an even width and height, not " + std::to_string(width) + "x" +
+         std::to_string(height));
+  if (!png) {
+    s.codec->gop_size = 30;
+    s.codec->bit_rate = static_cast<int64_t>(width) * height * 4;  // for encoders without a quality setting
+    av_opt_set(s.codec->priv_data, "preset", "veryfast", 0);
+    av_opt_set(s.codec->priv_data, "crf", "18", 0);
+    if (s.container->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  if (int r = avcodec_open2(s.codec, encoder, nullptr); r < 0) fail(AvError(r));
+  s.frame->format = s.codec->pix_fmt;
+  s.frame->width = width;
+  s.frame->height = height;
+  if (int r = av_frame_get_buffer(s.frame, 0); r < 0) fail(AvError(r));
+  s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, s.codec->pix_fmt, SWS_BICUBIC, nullptr,
+                           nullptr, nullptr);
+  if (!s.scale) fail("no conversion to " + std::string(av_get_pix_fmt_name(s.codec->pix_fmt)));
+
+  if (png) {
+    // Fail now rather than after the whole render.
+    FILE* probe = std::fopen(temporaries[0].c_str(), "wb");
+    if (!probe) fail(std::strerror(errno));
+    std::fclose(probe);
+    return;
+  }
+  s.stream = avformat_new_stream(s.container, nullptr);
+  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+  s.stream->time_base = s.codec->time_base;
+  s.stream->avg_frame_rate = rate;
+  if (int r = avio_open(&s.container->pb, temporaries[0].c_str(), AVIO_FLAG_WRITE); r < 0) fail(AvError(r));
+  if (int r = avformat_write_header(s.container, nullptr); r < 0) fail(AvError(r));
+}
+
+MediaWriter::~MediaWriter() {
+  state.reset();
+  if (!finished)
+    for (const std::string& name : temporaries) std::remove(name.c_str());
+}
+
+std::string MediaWriter::Encoder() const { return state->codec->codec->name; }
+
+void MediaWriter::Write(const Image& image) {
+  State& s = *state;
+  if (int r = av_frame_make_writable(s.frame); r < 0) throw MediaError("cannot encode: " + AvError(r));
+  ImageToFrame(s.scale, image, s.frame);
+  s.frame->pts = s.written;
+  auto fail = [&](int r) {
+    throw MediaError("cannot write " + finals[s.container ? 0 : static_cast<size_t>(s.written)] + ": " + AvError(r));
+  };
+  if (int r = avcodec_send_frame(s.codec, s.frame); r < 0) fail(r);
+  if (s.container) {
+    if (int r = s.WriteVideoPackets(); r < 0) fail(r);
+  } else {
+    while (avcodec_receive_packet(s.codec, s.packet) == 0) {
+      const std::string& name = temporaries.at(static_cast<size_t>(s.written));
+      FILE* file = std::fopen(name.c_str(), "wb");
+      bool ok = file && std::fwrite(s.packet->data, 1, static_cast<size_t>(s.packet->size), file) ==
+                            static_cast<size_t>(s.packet->size);
+      if (file && std::fclose(file) != 0) ok = false;
+      av_packet_unref(s.packet);
+      if (!ok) fail(AVERROR(errno));
+    }
+  }
+  ++s.written;
+}
+
+void MediaWriter::Finish() {
+  State& s = *state;
+  if (!s.container && s.written != static_cast<int64_t>(finals.size()))
+    throw MediaError("cannot write " + finals[0] + ": only " + std::to_string(s.written) + " frames were rendered");
+  if (s.container) {
+    avcodec_send_frame(s.codec, nullptr);
+    if (int r = s.WriteVideoPackets(); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
+    if (int r = av_write_trailer(s.container); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
+    if (int r = avio_closep(&s.container->pb); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
+  }
+  for (size_t i = 0; i < finals.size(); ++i)
+    if (std::rename(temporaries[i].c_str(), finals[i].c_str()) != 0)
+      throw MediaError("cannot write " + finals[i] + ": " + std::strerror(errno));
+  finished = true;
+}

@@ -1,0 +1,124 @@
+#include "Render.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "Media.h"
+#include "Plugin.h"
+#include "TestPattern.h"
+#include "Textures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// "\r 45/120 frames  30.1 fps  2.5 s left" on standard error, from the first
+// second on, at most five times a second.
+class Progress {
+ public:
+  explicit Progress(bool enabled) : enabled(enabled) {}
+  void Update(int done, int total) {
+    double elapsed = Since(start);
+    if (!enabled || elapsed < 1.0 || elapsed - lastShown < 0.2) return;
+    lastShown = elapsed;
+    double fps = done / elapsed;
+    std::fprintf(stderr, "\r%d/%d frames  %.1f fps  %.1f s left   ", done, total, fps, (total - done) / fps);
+    shown = true;
+  }
+  ~Progress() {
+    if (shown) std::fputc('\n', stderr);
+  }
+
+ private:
+  bool enabled, shown = false;
+  Clock::time_point start = Clock::now();
+  double lastShown = 0;
+};
+
+std::string ParameterList(const Plugin& plugin) {
+  std::string names;
+  for (const ParameterInfo& p : plugin.Parameters()) names += (names.empty() ? "\"" : ", \"") + p.name + "\"";
+  return names.empty() ? "it has none" : "its parameters: " + names;
+}
+
+}  // namespace
+
+RenderResult Render(const RenderJob& job) {
+  Plugin plugin(job.plugin);
+  std::vector<FFUInt32> indices;
+  for (const Setting& s : job.settings) {
+    try {
+      indices.push_back(plugin.ParameterIndex(s.name));
+    } catch (const PluginError&) {
+      throw UsageError(job.plugin + " has no parameter named \"" + s.name + "\" (" + ParameterList(plugin) + ")");
+    }
+  }
+
+  std::optional<MediaReader> reader;
+  if (!job.input.empty()) reader.emplace(job.input);
+  RenderResult result;
+  result.width = job.width ? job.width : reader ? reader->Width() : 640;
+  result.height = job.height ? job.height : reader ? reader->Height() : 360;
+  double fps = job.fps > 0 ? job.fps : reader && reader->FrameRate() > 0 ? reader->FrameRate() : 30;
+  int frames = job.frames > 0 ? job.frames : reader && reader->FrameCount() > 1 ? static_cast<int>(reader->FrameCount()) : 90;
+  if (reader) reader->Seek(job.seek);
+  std::string output = job.output;
+  if (output.empty()) {
+    std::string folder = job.outputStem.substr(0, job.outputStem.rfind('/') + 1);
+    if (!folder.empty()) mkdir(folder.c_str(), 0777);
+    output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
+  }
+
+  Instance instance(plugin, result.width, result.height);
+  InputTexture input(result.width, result.height);
+  RenderTarget target(result.width, result.height);
+  MediaWriter writer(output, result.width, result.height, fps, frames);
+  result.encoder = writer.Encoder();
+  Image in(result.width, result.height), out(result.width, result.height);
+  bool haveInput = false;
+  Progress progress(job.progress);
+  Clock::time_point start = Clock::now();
+  for (int k = 0; k < frames; ++k) {
+    Clock::time_point step = Clock::now();
+    if (!reader) {
+      DrawTestPattern(in, k);
+    } else if (!reader->Read(in) && !haveInput) {
+      throw MediaError("cannot read " + job.input + ": it holds no frames" + (job.seek > 0 ? " after the seek" : ""));
+    }
+    haveInput = true;
+    input.Upload(in.rgba.data());
+    result.input += Since(step);
+
+    step = Clock::now();
+    for (size_t i = 0; i < indices.size(); ++i)
+      instance.Set(indices[i], SettingValue(job.settings[i], k, frames));
+    target.Clear();
+    if (instance.Process({input.Struct()}, target.Framebuffer()) != FF_SUCCESS)
+      throw PluginError(job.plugin + ": the effect failed to draw frame " + std::to_string(k));
+    glFinish();
+    result.effect += Since(step);
+
+    step = Clock::now();
+    target.Read(out.rgba.data());
+    result.readBack += Since(step);
+
+    step = Clock::now();
+    writer.Write(out);
+    result.encode += Since(step);
+    progress.Update(k + 1, frames);
+  }
+  Clock::time_point step = Clock::now();
+  writer.Finish();
+  result.encode += Since(step);
+  result.total = Since(start);
+  result.frames = frames;
+  result.files = writer.Files();
+  result.last = std::move(out);
+  return result;
+}

@@ -1,0 +1,42 @@
+// Render.h — one offline render: input frames (a media file or the built-in
+// test pattern) through one FFGL effect into a video or PNG files.
+//
+//   RenderJob job;
+//   job.plugin = "build/plugins/QZTunnel.so";
+//   job.settings = {ParseSetting("Delay mode=0.2")};
+//   RenderResult result = Render(job);   // needs a current GlContext
+//
+// Defaults: the input's own size, rate and length; for the test pattern
+// 640×360 at 30 fps for 90 frames (also 90 frames for a still image). When the
+// input ends early its last frame is held.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "Image.h"
+
+struct RenderJob {
+  std::string plugin;      // plugin file
+  std::string input;       // media file; empty for the test pattern
+  std::string output;      // empty: outputStem + ".mp4", or ".png" for one frame
+  std::string outputStem;  // "out/tunnel"
+  int width = 0, height = 0, frames = 0;
+  double fps = 0, seek = 0;
+  std::vector<Setting> settings;
+  bool progress = true;  // a progress line on standard error once a render passes one second
+};
+
+struct RenderResult {
+  int frames = 0, width = 0, height = 0;
+  std::vector<std::string> files;
+  std::string encoder;
+  Image last;  // the last frame the effect drew
+  // Seconds spent in each step, for --bench.
+  double total = 0, input = 0, effect = 0, readBack = 0, encode = 0;
+};
+
+// Throws UsageError, PluginError or MediaError; no output file is left behind
+// unless the render completed.
+RenderResult Render(const RenderJob& job);
