@@ -165,7 +165,7 @@ TEST(ScreenQuads, DelayModeOffGivesEveryScreenTheCentreOfSlotZero) {
   for (const ScreenVertex& p : Write(LayOutScreens(s), g.delays.data())) ASSERT_EQ(p.r, 0.00390625f);
 }
 
-TEST(RandomOffsets, FollowTheSeedAndStayWithinTheAmplitude) {
+TEST(ScreenOffsets, FollowTheSeedAndStayWithinTheAmplitude) {
   std::vector<float> a(kOffsetCount), b(kOffsetCount), other(kOffsetCount);
   FillRandomOffsets(0.25f, 16383, a.data(), a.size());
   FillRandomOffsets(0.25f, 16383, b.data(), b.size());
@@ -183,7 +183,7 @@ TEST(RandomOffsets, FollowTheSeedAndStayWithinTheAmplitude) {
   EXPECT_FLOAT_EQ(a[0], static_cast<float>(38 / 32767.0 * 200 - 100));
 }
 
-TEST(RandomOffsets, MoveEachScreenCentreByItsOwnTripleInDrawingOrder) {
+TEST(ScreenOffsets, MoveEachScreenCentreByItsOwnTripleInDrawingOrder) {
   ScreenGridSettings s = Defaults();
   s.countX = 3, s.countY = 2, s.countZ = 2;
   ScreenLayout l = LayOutScreens(s);
@@ -207,7 +207,7 @@ std::array<float, 3> Apply(const float m[16], float x, float y, float z) {
           m[2] * x + m[6] * y + m[10] * z + m[14]};
 }
 
-TEST(GridRotation, TurnsAboutTheGridCentreZThenYThenX) {
+TEST(ScreenGridRotation, TurnsAboutTheGridCentreZThenYThenX) {
   ScreenGridSettings s = Defaults();
   s.positionX = 0.8f;
   ScreenLayout l = LayOutScreens(s);
