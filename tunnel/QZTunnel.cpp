@@ -66,7 +66,9 @@ FFResult QZTunnel::SetParameter(const SetParameterStruct* p) {
   const FFUInt32 bits = p->NewParameterValue.UIntValue;
   switch (p->ParameterNumber) {
     case kDiameter: diameter = v; break;
-    case kQuality: delaysDirty |= StoreIfChanged(segmentCount, QuantiseCount(v, kQualityRange, tunnel::kMinSegments)); break;
+    case kQuality:
+      delaysDirty |= StoreIfChanged(segmentCount, QuantiseCount(v, kQualityRange, tunnel::kMinSegments));
+      break;
     case kFrames: imageSpan = v; break;
     case kWidth: ringWidth = v; break;
     case kCountRings: delaysDirty |= StoreIfChanged(ringCount, QuantiseCount(v, kRingsRange, 1)); break;
@@ -160,9 +162,10 @@ void QZTunnel::ApplyModelview() {
   const float halfSegment = static_cast<float>((360.0 / segmentCount) / 2);
   glRotatef(static_cast<float>((rotateX - 0.5) * 360), 1, 0, 0);
   glRotatef(static_cast<float>((rotateY - 0.5) * 360), 0, 1, 0);
-  const double tunnelLength = (static_cast<double>(ringWidth) + ringInterval) * 100 * ringCount;
+  // "Position by Z" runs over the tunnel's whole length, 0.5 at its middle.
+  const double z = (positionZ - 0.5) * (static_cast<double>(ringWidth) + ringInterval) * 100 * ringCount;
   glTranslatef(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
-               static_cast<float>((positionZ - 0.5) * tunnelLength + static_cast<double>(0.0013333f)));
+               static_cast<float>(z + static_cast<double>(0.0013333f)));
   glRotatef(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
 }
 

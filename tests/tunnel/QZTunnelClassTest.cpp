@@ -44,7 +44,8 @@ TEST_F(TunnelClass, OnlyChangedDelayParametersRaiseTheRebuild) {
   Frame();
   EXPECT_FALSE(tunnel.DelaysDirty());
 
-  enum { kDiameter = 0, kQuality = 1, kFrames = 2, kCountRings = 4, kMirror = 14, kMode = 15, kValue = 16, kReverse = 17 };
+  enum { kDiameter = 0, kQuality = 1, kFrames = 2, kCountRings = 4 };
+  enum { kMirror = 14, kMode = 15, kValue = 16, kReverse = 17 };
   struct Case {
     FFUInt32 index;
     float value;

@@ -237,6 +237,21 @@ TEST_F(TunnelFrames, WriteIndexRunsOnBetweenDelayModesAndReturnsToZeroWithOff) {
   EXPECT_EQ(RingFrames(), (std::vector<int>{34, -1, -1, 32}));
 }
 
+TEST_F(TunnelFrames, ModelviewTurnsTheTunnelThenMovesThenTurnsTheEye) {
+  ASSERT_EQ(tunnel.Set("Position by Z", 0.0f), FF_SUCCESS);  // eye at the near end: z −100 + 0.0013333
+  ASSERT_EQ(tunnel.Set("Rotate by X", 0.75f), FF_SUCCESS);   // 90 degrees about x
+  ASSERT_EQ(Frame(0), FF_SUCCESS);
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  const double z = -100 + 0.0013333;
+  EXPECT_NEAR(m[12], 0, 1e-5);
+  EXPECT_NEAR(m[13], -z, 1e-4);  // Rx(90°) turns the translation along −z into +y
+  EXPECT_NEAR(m[14], 0, 1e-4);
+  // The turn about the axis (−16.36°, half a segment of 11) comes first.
+  EXPECT_NEAR(m[0], std::cos(-16.363636 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(m[2], std::sin(-16.363636 * M_PI / 180), 1e-6);
+}
+
 // The name of the history: the one 512 × 256 × 128 texture.
 GLuint HistoryTexture() {
   GLuint found = 0;
