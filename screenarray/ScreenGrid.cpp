@@ -38,16 +38,16 @@ ScreenLayout LayOutScreens(const ScreenGridSettings& s) {
     l.extentZ = static_cast<float>((s.countZ - 1) * iZ);
   }
 
-  const double offX = (s.positionX - 0.5) * (static_cast<double>(l.extentX) + G);
-  const double offY = (s.positionY - 0.5) * (static_cast<double>(l.extentY) + G);
+  const float offX = static_cast<float>((s.positionX - 0.5) * (static_cast<double>(l.extentX) + G));
+  const float offY = static_cast<float>((s.positionY - 0.5) * (static_cast<double>(l.extentY) + G));
   l.z0 = static_cast<float>((static_cast<double>(l.extentZ) + E) * s.positionZ - E);
   const double halfW = s.autosize ? l.width / 2.0 : 0.0, halfH = s.autosize ? l.height / 2.0 : 0.0;
-  l.x0 = static_cast<float>(offX - l.extentX / 2.0 + halfW);
+  l.x0 = static_cast<float>(static_cast<double>(offX) - l.extentX / 2.0 + halfW);
   l.y0 = static_cast<float>(l.extentY / 2.0 + offY - halfH);
 
   const double depthSpan = (s.countZ - 1) * static_cast<double>(l.stepZ);
-  l.centreX = static_cast<float>(offX);
-  l.centreY = static_cast<float>(offY);
+  l.centreX = offX;
+  l.centreY = offY;
   l.centreZ = static_cast<float>(l.z0 - depthSpan / 2);
   l.frontDepth = l.z0;
   l.backDepth = s.countZ == 1 ? l.z0 : static_cast<float>(l.z0 - depthSpan);

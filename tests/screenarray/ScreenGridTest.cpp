@@ -56,6 +56,17 @@ TEST(ScreenLayout, DefaultsCoverAFixedAreaInFrontOfTheViewer) {
   EXPECT_NEAR(l.y0 + l.height / 2, l.extentY / 2, 1e-4);
 }
 
+TEST(ScreenLayout, PositionsShiftTheGridByHalfItsExtentPlusTheView) {
+  ScreenGridSettings s = Defaults();
+  s.positionX = 1.0f;
+  s.positionY = 0.0f;
+  ScreenLayout l = LayOutScreens(s);
+  EXPECT_NEAR(l.centreX, 0.5 * (130.8333 + 100), 1e-3);
+  EXPECT_NEAR(l.centreY, -0.5 * (97.5 + 100), 1e-3);
+  EXPECT_NEAR(l.x0, l.centreX - l.extentX / 2 + l.width / 2, 1e-4);
+  EXPECT_NEAR(l.y0, l.centreY + l.extentY / 2 - l.height / 2, 1e-4);
+}
+
 TEST(ScreenLayout, AutosizeKeepsTheCoveredAreaWhateverTheCounts) {
   const ScreenLayout reference = LayOutScreens(Defaults());
   const int counts[][2] = {{10, 1}, {1, 10}, {50, 50}, {3, 7}};
