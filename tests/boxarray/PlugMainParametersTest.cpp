@@ -1,0 +1,121 @@
+// The box array's information record and 25 parameters, through plugMain as a
+// host sees them.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "GlTest.h"
+#include "Plugin.h"
+
+namespace {
+
+FFUInt32 Bits(float v) {
+  FFUInt32 b;
+  memcpy(&b, &v, 4);
+  return b;
+}
+
+class BoxesPlugMain : public GlTest {
+ protected:
+  Plugin plugin{PluginPath("QZArrayBoxes")};
+};
+
+TEST_F(BoxesPlugMain, InformationRecord) {
+  PluginInformation info = plugin.Information();
+  EXPECT_EQ(info.id, "QZBO");
+  EXPECT_EQ(info.name, "QZArrayOfBoxes");
+  EXPECT_EQ(info.type, FF_EFFECT);
+  EXPECT_EQ(info.apiMajor, 1u);
+  EXPECT_EQ(info.apiMinor, 0u);
+  EXPECT_EQ(info.pluginMajor, 1u);
+  EXPECT_EQ(info.pluginMinor, 0u);
+  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
+  EXPECT_FALSE(info.about.empty());
+  EXPECT_EQ(plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES), 1u);
+  EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
+}
+
+TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
+  const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
+  const struct {
+    const char* name;
+    FFUInt32 type;
+    float defaultValue;
+  } expected[25] = {{"Size", S, 0.5f},          {"Ratio", S, 0.5f},         {"Count by X", S, 0.1f},
+                    {"Count by Y", S, 0.12f},   {"Count by Z", S, 0.1f},    {"Interval by X", S, 0.12f},
+                    {"Interval by Y", S, 0.12f}, {"Interval by Z", S, 0.12f}, {"Position by X", S, 0.5f},
+                    {"Position by Y", S, 0.5f}, {"Position by Z", S, 0.0f}, {"RotateCube X", S, 0.5f},
+                    {"RotateCube Y", S, 0.5f},  {"RotateCibe Z", S, 0.5f},  {"Fov", S, 0.5f},
+                    {"Only front", B, 0.0f},    {"Flip back", B, 0.0f},     {"Front shift", B, 0.0f},
+                    {"Delay mode", S, 0.0f},    {"Delay value", S, 0.5f},   {"Order revers", B, 0.0f},
+                    {"Rotate X", S, 0.5f},      {"Rotate Y", S, 0.5f},      {"Rotate Z", S, 0.5f},
+                    {"Smooth edges", B, 0.0f}};
+  ASSERT_EQ(plugin.Parameters().size(), 25u);
+  for (FFUInt32 i = 0; i < 25; ++i) {
+    const ParameterInfo& p = plugin.Parameters()[i];
+    EXPECT_EQ(p.index, i);
+    EXPECT_EQ(p.name, expected[i].name) << i;
+    EXPECT_EQ(p.type, expected[i].type) << i;
+    EXPECT_EQ(p.defaultValue, expected[i].defaultValue) << i;
+  }
+  EXPECT_EQ(plugin.Call(FF_GETPARAMETERNAME, 25u).UIntValue, 0u);
+}
+
+// After instantiation the host has applied every default.
+TEST_F(BoxesPlugMain, DefaultsReadBackQuantised) {
+  Instance boxes(plugin, 64, 64);
+  EXPECT_EQ(boxes.Display(2), "4");
+  EXPECT_EQ(boxes.Display(3), "5");
+  EXPECT_EQ(boxes.Display(4), "4");
+  EXPECT_EQ(boxes.Get("Count by X"), 3.0f / 39);
+  EXPECT_EQ(boxes.Get("Count by Y"), static_cast<float>(4.0 / 39));
+  EXPECT_EQ(boxes.Get("Delay value"), static_cast<float>(63.0 / 127));
+  EXPECT_EQ(boxes.Display(18), "Off");
+  EXPECT_EQ(boxes.Get("Delay mode"), 0.0f);
+  EXPECT_EQ(boxes.Get("Interval by X"), 0.12f);
+  EXPECT_EQ(boxes.Get("Fov"), 0.5f);
+}
+
+TEST_F(BoxesPlugMain, SetReadBackAndDisplay) {
+  Instance boxes(plugin, 64, 64);
+  struct Case {
+    const char* name;
+    FFUInt32 sent;                    // the 32 bits the host sends
+    FFUInt32 readBack;                // what GetParameter answers afterwards
+    std::optional<std::string> text;  // what GetParameterDisplay answers
+  } cases[] = {
+      {"Count by X", Bits(1.0f), Bits(1.0f), "40"},
+      {"Count by X", Bits(0.0f), Bits(0.0f), "1"},
+      {"Count by Y", Bits(2.0f), Bits(1.0f), "40"},  // clamped into the buffers
+      {"Count by Z", Bits(0.5f), Bits(static_cast<float>(19.0 / 39)), "20"},  // 20.5 truncated
+      {"Delay mode", Bits(0.7f), Bits(0.6f), "CHESS"},                       // 6.99999988
+      {"Delay mode", Bits(0.75f), Bits(0.7f), "RANDX"},
+      {"Delay mode", Bits(0.7f), Bits(0.6f), "CHESS"},  // the value read for mode 7, sent back
+      {"Delay mode", Bits(0.9f), Bits(0.8f), "RANDY"},
+      {"Delay mode", Bits(1.0f), Bits(1.0f), "RANDXYZ"},
+      {"Delay mode", Bits(0.4f), Bits(0.4f), "Z1Z2Z3Z4"},
+      {"Delay value", Bits(1.0f), Bits(1.0f), std::nullopt},
+      {"Delay value", Bits(0.3f), Bits(static_cast<float>(38.0 / 127)), std::nullopt},  // 38.1
+      {"Interval by Z", Bits(0.3f), Bits(0.3f), std::nullopt},
+      {"Size", Bits(2.5f), Bits(2.5f), std::nullopt},  // plain floats are stored as received
+      {"Position by Z", Bits(-1.0f), Bits(-1.0f), std::nullopt},
+      {"RotateCibe Z", Bits(0.25f), Bits(0.25f), std::nullopt},
+      {"Only front", Bits(1.0f), Bits(1.0f), std::nullopt},
+      {"Order revers", Bits(1.0f), Bits(1.0f), std::nullopt},
+      {"Smooth edges", Bits(1.0f), Bits(1.0f), std::nullopt},
+      {"Smooth edges", 0x80000000u, 0x80000000u, std::nullopt},  // negative zero kept as sent
+      {"Front shift", 0x3F000001u, 0x3F000001u, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " set to bits " << std::hex << c.sent);
+    FFUInt32 index = plugin.ParameterIndex(c.name);
+    ASSERT_EQ(boxes.SetBits(index, c.sent), FF_SUCCESS);
+    EXPECT_EQ(boxes.GetBits(index), c.readBack);
+    EXPECT_EQ(boxes.Display(index), c.text);
+  }
+  EXPECT_EQ(boxes.SetBits(25, Bits(0.5f)), FF_FAIL);
+  EXPECT_EQ(boxes.GetBits(25), FF_FAIL);
+  EXPECT_EQ(boxes.Display(0), std::nullopt);
+}
+
+}  // namespace
