@@ -113,5 +113,20 @@ static_assert(sizeof(FFGLTextureStruct) == 20);
 static_assert(sizeof(ProcessOpenGLStruct) == 24);
 static_assert(offsetof(ProcessOpenGLStruct, HostFBO) == 16);
 
+// FFMixed values are built zeroed, then given their one member, so a reader of
+// all 64 bits sees a clean zero-extended value.
+inline FFMixed MixedValue(FFUInt32 value) {
+  FFMixed m{};
+  m.PointerValue = nullptr;
+  m.UIntValue = value;
+  return m;
+}
+
+inline FFMixed MixedPointer(const void* pointer) {
+  FFMixed m{};
+  m.PointerValue = const_cast<void*>(pointer);
+  return m;
+}
+
 extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue,
                                                                  FFInstanceID instanceID);

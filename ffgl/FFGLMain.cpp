@@ -9,20 +9,7 @@ namespace {
 
 CFreeFrameGLPlugin* prototype = nullptr;
 
-FFMixed Value(FFUInt32 v) {
-  FFMixed m{};
-  m.PointerValue = nullptr;
-  m.UIntValue = v;
-  return m;
-}
-
-FFMixed Pointer(const void* p) {
-  FFMixed m{};
-  m.PointerValue = const_cast<void*>(p);
-  return m;
-}
-
-const FFMixed kFail = Value(FF_FAIL);
+const FFMixed kFail = MixedValue(FF_FAIL);
 
 bool EnsurePrototype() {
   if (prototype) return true;
@@ -50,7 +37,7 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
   for (FFUInt32 i = 0; i < prototype->GetNumParams(); ++i) {
     SetParameterStruct p{};
     p.ParameterNumber = i;
-    p.NewParameterValue = Value(prototype->GetParamDefault(i));
+    p.NewParameterValue = MixedValue(prototype->GetParamDefault(i));
     if (instance->SetParameter(&p) == FF_FAIL) {
       delete instance;
       return kFail;
@@ -62,7 +49,7 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
     delete instance;
     return kFail;
   }
-  return Pointer(instance);
+  return MixedPointer(instance);
 }
 
 FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
@@ -70,45 +57,45 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
   switch (code) {
     case FF_GETINFO: {
       const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
-      return record ? Pointer(record->GetPluginInfo()) : kFail;
+      return record ? MixedPointer(record->GetPluginInfo()) : kFail;
     }
-    case FF_INITIALISE: return Value(EnsurePrototype() ? FF_SUCCESS : FF_FAIL);
+    case FF_INITIALISE: return MixedValue(EnsurePrototype() ? FF_SUCCESS : FF_FAIL);
     case FF_DEINITIALISE:
       delete prototype;
       prototype = nullptr;
-      return Value(FF_SUCCESS);
-    case FF_GETNUMPARAMETERS: return EnsurePrototype() ? Value(prototype->GetNumParams()) : kFail;
-    case FF_GETPARAMETERNAME: return EnsurePrototype() ? Pointer(prototype->GetParamName(index)) : kFail;
-    case FF_GETPARAMETERDEFAULT: return EnsurePrototype() ? Value(prototype->GetParamDefault(index)) : kFail;
-    case FF_GETPARAMETERTYPE: return EnsurePrototype() ? Value(prototype->GetParamType(index)) : kFail;
-    case FF_GETPLUGINCAPS: return EnsurePrototype() ? Value(Capability(index)) : kFail;
+      return MixedValue(FF_SUCCESS);
+    case FF_GETNUMPARAMETERS: return EnsurePrototype() ? MixedValue(prototype->GetNumParams()) : kFail;
+    case FF_GETPARAMETERNAME: return EnsurePrototype() ? MixedPointer(prototype->GetParamName(index)) : kFail;
+    case FF_GETPARAMETERDEFAULT: return EnsurePrototype() ? MixedValue(prototype->GetParamDefault(index)) : kFail;
+    case FF_GETPARAMETERTYPE: return EnsurePrototype() ? MixedValue(prototype->GetParamType(index)) : kFail;
+    case FF_GETPLUGINCAPS: return EnsurePrototype() ? MixedValue(Capability(index)) : kFail;
     case FF_GETEXTENDEDINFO: {
       const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
-      return record ? Pointer(record->GetPluginExtendedInfo()) : kFail;
+      return record ? MixedPointer(record->GetPluginExtendedInfo()) : kFail;
     }
     case FF_INSTANTIATEGL: return InstantiateGL(static_cast<const FFGLViewportStruct*>(input.PointerValue));
     default: break;
   }
   if (!instance) return kFail;
   switch (code) {
-    case FF_GETPARAMETERDISPLAY: return Pointer(instance->GetParameterDisplay(index));
+    case FF_GETPARAMETERDISPLAY: return MixedPointer(instance->GetParameterDisplay(index));
     case FF_SETPARAMETER: {
       auto* p = static_cast<const SetParameterStruct*>(input.PointerValue);
-      return Value(instance->SetParameter(p));
+      return MixedValue(instance->SetParameter(p));
     }
-    case FF_GETPARAMETER: return Value(instance->GetParameter(index));
-    case FF_GETINPUTSTATUS: return Value(instance->GetInputStatus(index));
+    case FF_GETPARAMETER: return MixedValue(instance->GetParameter(index));
+    case FF_GETINPUTSTATUS: return MixedValue(instance->GetInputStatus(index));
     case FF_PROCESSOPENGL: {
       auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
-      return frame ? Value(instance->ProcessOpenGL(frame)) : kFail;
+      return frame ? MixedValue(instance->ProcessOpenGL(frame)) : kFail;
     }
     case FF_DEINSTANTIATEGL:
       instance->DeInitGL();
       delete instance;
-      return Value(FF_SUCCESS);
+      return MixedValue(FF_SUCCESS);
     case FF_SETTIME: {
       auto* time = static_cast<const double*>(input.PointerValue);
-      return time ? Value(instance->SetTime(*time)) : kFail;
+      return time ? MixedValue(instance->SetTime(*time)) : kFail;
     }
     default: return kFail;  // CPU processing, CPU instances and every unknown code
   }

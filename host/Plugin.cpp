@@ -7,19 +7,6 @@
 
 namespace {
 
-FFMixed Mixed(FFUInt32 value) {
-  FFMixed m{};
-  m.PointerValue = nullptr;
-  m.UIntValue = value;
-  return m;
-}
-
-FFMixed MixedPointer(const void* p) {
-  FFMixed m{};
-  m.PointerValue = const_cast<void*>(p);
-  return m;
-}
-
 bool Failed(FFMixed answer) {
   return answer.PointerValue == nullptr || reinterpret_cast<uintptr_t>(answer.PointerValue) == FF_FAIL;
 }
@@ -68,7 +55,7 @@ FFMixed Plugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const 
 }
 
 FFMixed Plugin::Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
-  return plugMain(code, Mixed(value), instance);
+  return plugMain(code, MixedValue(value), instance);
 }
 
 PluginInformation Plugin::Information() const {
@@ -108,7 +95,7 @@ Instance::~Instance() { plugin.Call(FF_DEINSTANTIATEGL, 0u, id); }
 FFResult Instance::SetBits(FFUInt32 index, FFUInt32 bits) {
   SetParameterStruct p{};
   p.ParameterNumber = index;
-  p.NewParameterValue = Mixed(bits);
+  p.NewParameterValue = MixedValue(bits);
   return plugin.Call(FF_SETPARAMETER, MixedPointer(&p), id).UIntValue;
 }
 

@@ -18,12 +18,6 @@ FFMixed In(FFUInt32 v, uint32_t junkHigh = 0) {
   return m;
 }
 
-FFMixed InPointer(const void* p) {
-  FFMixed m{};
-  m.PointerValue = const_cast<void*>(p);
-  return m;
-}
-
 float AsFloat(FFUInt32 bits) {
   float f;
   memcpy(&f, &bits, 4);
@@ -115,7 +109,7 @@ TEST_F(PlugMainTest, CapabilitiesAndRefusedCodes) {
   for (FFUInt32 code : {FF_GETPARAMETERDISPLAY, FF_SETPARAMETER, FF_GETPARAMETER, FF_GETINPUTSTATUS,
                         FF_PROCESSOPENGL, FF_DEINSTANTIATEGL, FF_SETTIME})
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(code, In(0)).PointerValue), kFailPointer) << "code " << code;
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_INSTANTIATEGL, InPointer(nullptr)).PointerValue), kFailPointer);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_INSTANTIATEGL, MixedPointer(nullptr)).PointerValue), kFailPointer);
 }
 
 TEST_F(PlugMainTest, InstanceParametersFollowTheConventions) {
@@ -155,16 +149,16 @@ TEST_F(PlugMainTest, InstanceParametersFollowTheConventions) {
   FFUInt32 index = 3, bits = 0x3F000000;  // 0.5
   memcpy(raw, &index, 4);
   memcpy(raw + 8, &bits, 4);
-  EXPECT_EQ(Call(FF_SETPARAMETER, InPointer(raw), id).UIntValue, FF_SUCCESS);
+  EXPECT_EQ(Call(FF_SETPARAMETER, MixedPointer(raw), id).UIntValue, FF_SUCCESS);
   EXPECT_EQ(instance.Get(3), 0.5f);
 
-  EXPECT_EQ(Call(FF_SETPARAMETER, InPointer(nullptr), id).UIntValue, FF_FAIL);
+  EXPECT_EQ(Call(FF_SETPARAMETER, MixedPointer(nullptr), id).UIntValue, FF_FAIL);
   EXPECT_EQ(instance.Set(5, 0.5f), FF_FAIL);
   EXPECT_EQ(instance.GetBits(5), FF_FAIL);
   EXPECT_EQ(Call(FF_GETINPUTSTATUS, In(0), id).UIntValue, FF_INPUT_INUSE);
   EXPECT_EQ(Call(FF_GETINPUTSTATUS, In(1), id).UIntValue, FF_FAIL);
   double time = 1.5;
-  EXPECT_EQ(Call(FF_SETTIME, InPointer(&time), id).UIntValue, FF_FAIL);
+  EXPECT_EQ(Call(FF_SETTIME, MixedPointer(&time), id).UIntValue, FF_FAIL);
 }
 
 TEST_F(PlugMainTest, ProcessDrawsOnlyTheUsedPartOfTheInput) {
@@ -184,7 +178,7 @@ TEST_F(PlugMainTest, ProcessDrawsOnlyTheUsedPartOfTheInput) {
   FFGLTextureStruct* nullInput = nullptr;
   ProcessOpenGLStruct nullFirst{1, &nullInput, 0};
   EXPECT_EQ(instance.ProcessRaw(&nullFirst), FF_FAIL);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_PROCESSOPENGL, InPointer(nullptr), instance.Id()).PointerValue),
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_PROCESSOPENGL, MixedPointer(nullptr), instance.Id()).PointerValue),
             kFailPointer);
 }
 
