@@ -1,6 +1,7 @@
 // The effect class driven directly on the Mesa context, for what plugMain
 // cannot show: dirty flags, the write index and the history's filters.
 #include <cstring>
+#include <memory>
 
 #include "GlTest.h"
 #include "QZArrayBoxes.h"
@@ -14,10 +15,12 @@ class BoxesEffect : public GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
+    input = std::make_unique<InputTexture>(40, 30);
+    target = std::make_unique<RenderTarget>(64, 48);
     for (FFUInt32 i = 0; i < effect.GetNumParams(); ++i) ASSERT_EQ(SetBits(i, effect.GetParamDefault(i)), FF_SUCCESS);
     FFGLViewportStruct viewport{0, 0, 64, 64};
     ASSERT_EQ(effect.InitGL(&viewport), FF_SUCCESS);
-    input.Fill(FrameColour(1));
+    input->Fill(FrameColour(1));
   }
   void TearDown() override { effect.DeInitGL(); }
 
@@ -31,12 +34,12 @@ class BoxesEffect : public GlTest {
     memcpy(&bits, &v, 4);
     return SetBits(index, bits);
   }
-  // One frame as a host draws it into the 64 × 48 target.
+  // One frame as a host draws it into the 64 × 48 target->
   FFResult Frame(FFUInt32 inputCount = 1) {
-    target.Clear();
-    glViewport(0, 0, target.Width(), target.Height());
-    FFGLTextureStruct* inputs[] = {input.Struct()};
-    ProcessOpenGLStruct frame{inputCount, inputs, target.Framebuffer()};
+    target->Clear();
+    glViewport(0, 0, target->Width(), target->Height());
+    FFGLTextureStruct* inputs[] = {input->Struct()};
+    ProcessOpenGLStruct frame{inputCount, inputs, target->Framebuffer()};
     return effect.ProcessOpenGL(&frame);
   }
   GLint HistoryFilter(GLenum which) {
@@ -48,8 +51,8 @@ class BoxesEffect : public GlTest {
   }
 
   QZArrayBoxes effect;
-  InputTexture input{40, 30};
-  RenderTarget target{64, 48};
+  std::unique_ptr<InputTexture> input;  // made in SetUp, once the shared context is current
+  std::unique_ptr<RenderTarget> target;
 };
 
 TEST_F(BoxesEffect, ChangesMarkOnlyWhatTheyAffect) {
@@ -109,11 +112,11 @@ TEST_F(BoxesEffect, NoInputFailsAndChangesNothing) {
   Set(kDelayMode, 0.6f);
   Frame();
   Set(kDelayValue, 1.0f);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.Framebuffer());
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->Framebuffer());
   GlState before = ReadGlState();
   EXPECT_EQ(Frame(0), FF_FAIL);
   FFGLTextureStruct* missing[] = {nullptr};
-  ProcessOpenGLStruct nullInput{1, missing, target.Framebuffer()};
+  ProcessOpenGLStruct nullInput{1, missing, target->Framebuffer()};
   EXPECT_EQ(effect.ProcessOpenGL(&nullInput), FF_FAIL);
   GlState after = ReadGlState();
   EXPECT_EQ(effect.History().writeIndex, 1);
@@ -122,7 +125,7 @@ TEST_F(BoxesEffect, NoInputFailsAndChangesNothing) {
   EXPECT_EQ(after.program, before.program);
   EXPECT_EQ(after.matrixMode, before.matrixMode);
   EXPECT_EQ(after.arrayBuffer, before.arrayBuffer);
-  for (Rgba p : target.Read()) ASSERT_EQ(p.a, 0) << "a failed frame drew something";
+  for (Rgba p : target->Read()) ASSERT_EQ(p.a, 0) << "a failed frame drew something";
 }
 
 TEST_F(BoxesEffect, SmoothEdgesSwitchesFiltersHintsAndTarget) {
@@ -144,7 +147,7 @@ TEST_F(BoxesEffect, SmoothEdgesSwitchesFiltersHintsAndTarget) {
   EXPECT_EQ(hint(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
   EXPECT_EQ(hint(GL_POLYGON_SMOOTH_HINT), GL_NICEST);
   GlState state = ReadGlState();
-  EXPECT_EQ(state.framebuffer, static_cast<int>(target.Framebuffer()));
+  EXPECT_EQ(state.framebuffer, static_cast<int>(target->Framebuffer()));
   if (MultisampleTarget::Usable()) {  // the viewport is left at the multisampled target's size: the input's
     EXPECT_EQ(state.viewport[2], 40);
     EXPECT_EQ(state.viewport[3], 30);

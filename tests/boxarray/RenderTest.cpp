@@ -1,0 +1,164 @@
+// The built QZArrayBoxes plugin drawing on the Mesa context: frames whose
+// colour encodes their number prove which delayed frame each box shows.
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "GlTest.h"
+#include "MultisampleTarget.h"
+#include "Plugin.h"
+
+namespace {
+
+constexpr int kSide = 128;
+
+// GL objects are made in SetUp, once the shared context is current.
+class BoxesRender : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    boxes = std::make_unique<Instance>(plugin, kSide, kSide);
+    input = std::make_unique<InputTexture>(64, 64);
+    target = std::make_unique<RenderTarget>(kSide, kSide);
+  }
+  std::vector<Rgba> Frame() {
+    target->Clear();
+    EXPECT_EQ(boxes->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
+    return target->Read();
+  }
+  static int At(const std::vector<Rgba>& pixels, int x, int y) { return FrameNumber(pixels[y * kSide + x]); }
+
+  Plugin plugin{PluginPath("QZArrayBoxes")};
+  std::unique_ptr<Instance> boxes;
+  std::unique_ptr<InputTexture> input;
+  std::unique_ptr<RenderTarget> target;
+
+};
+
+TEST_F(BoxesRender, OffShowsTheCurrentFrameOnEveryBox) {
+  for (int k = 0; k < 4; ++k) {
+    input->Fill(FrameColour(k));
+    std::map<int, int> shown;
+    for (Rgba p : Frame()) ++shown[FrameNumber(p)];
+    EXPECT_GT(shown[k], 2000) << "frame " << k;  // 20 boxes of about 16 × 16 pixels in front
+    EXPECT_EQ(shown[k] + shown[-1], kSide * kSide) << "frame " << k << " shows other frames";
+  }
+}
+
+// Seen from the side (grid turned 90° about Y) the four layers stand next to
+// each other, the front layer on the right.
+TEST_F(BoxesRender, LayersInDepthShowFramesThirtyTwoApart) {
+  boxes->Set("Delay mode", 0.4f);  // "Z1Z2Z3Z4"
+  boxes->Set("Delay value", 1.0f);
+  boxes->Set("Rotate Y", 0.75f);
+  std::vector<Rgba> pixels;
+  for (int k = 0; k <= 129; ++k) {
+    input->Fill(FrameColour(k));
+    pixels = Frame();
+  }
+  std::vector<int> seen;  // frame numbers along the middle row, left to right, runs merged
+  for (int x = 0; x < kSide; ++x) {
+    int k = At(pixels, x, kSide / 2);
+    if (k >= 0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{129 - 96, 129 - 64, 129 - 32, 129}));
+}
+
+// One large box in the middle; the input's quadrants are frames 1 (top left),
+// 2 (top right), 3 (bottom left) and 4 (bottom right).
+TEST_F(BoxesRender, FacesSeenFromFrontAndBehind) {
+  std::vector<Rgba> quadrants(64 * 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) quadrants[y * 64 + x] = FrameColour((y >= 32 ? 1 : 3) + (x >= 32 ? 1 : 0));
+  input->Upload(reinterpret_cast<const uint8_t*>(quadrants.data()));
+  boxes->Set("Count by X", 0.0f);
+  boxes->Set("Count by Y", 0.0f);
+  boxes->Set("Count by Z", 0.0f);
+  boxes->Set("Size", 1.0f);
+
+  struct Case {
+    const char* what;
+    float onlyFront, flipBack, turn;       // "RotateCube Y" 1.0 turns the box by 180°
+    std::array<int, 4> topLeftToBottomRight;
+  } cases[] = {
+      {"front face", 0, 0, 0.5f, {1, 2, 3, 4}},
+      {"front quad alone", 1, 0, 0.5f, {1, 2, 3, 4}},
+      {"back face, picture turned by 180°", 0, 0, 1.0f, {4, 3, 2, 1}},
+      {"back face with Flip back reads correctly", 0, 1, 1.0f, {1, 2, 3, 4}},
+      {"front quad alone seen from behind, not culled", 1, 0, 1.0f, {2, 1, 4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes->Set("Only front", c.onlyFront);
+    boxes->Set("Flip back", c.flipBack);
+    boxes->Set("RotateCube Y", c.turn);
+    std::vector<Rgba> pixels = Frame();
+    const int lo = kSide * 3 / 8, hi = kSide * 5 / 8;  // inside the quad also when it is turned away
+    EXPECT_EQ((std::array<int, 4>{At(pixels, lo, hi), At(pixels, hi, hi), At(pixels, lo, lo), At(pixels, hi, lo)}),
+              c.topLeftToBottomRight);
+  }
+}
+
+TEST_F(BoxesRender, GlStateAfterAFrame) {
+  input->Fill(FrameColour(5));
+  boxes->Set("Front shift", 1.0f);  // moves the front quad into the box centre, with "Only front" alone
+  for (float onlyFront : {0.0f, 1.0f}) {
+    SCOPED_TRACE(onlyFront ? "Only front" : "whole boxes");
+    boxes->Set("Only front", onlyFront);
+    Frame();
+    GlState s = ReadGlState();
+    EXPECT_EQ(s.program, 0);
+    EXPECT_EQ(s.texture3D, 0);
+    EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
+    EXPECT_EQ(s.arrayBuffer, 0);
+    EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
+    EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
+    EXPECT_FALSE(s.depthTest);
+    EXPECT_FALSE(s.cullFace);
+    EXPECT_FALSE(s.blend);
+    EXPECT_FALSE(s.texture2DEnabled);
+    EXPECT_FALSE(s.texture3DEnabled);
+    EXPECT_FALSE(s.vertexArray);
+    EXPECT_FALSE(s.texCoordArray);
+    EXPECT_FALSE(s.attribArray1);
+    EXPECT_EQ((std::array<int, 4>{s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]}),
+              (std::array<int, 4>{0, 0, kSide, kSide}));
+    // The frustum and the box scale are left in place.
+    float projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    EXPECT_NEAR(projection[0], 2 * 6.35 / 10, 1e-5);  // aspect 1
+    EXPECT_NEAR(projection[5], 2 * 6.35 / 10, 1e-5);
+    EXPECT_FLOAT_EQ(modelview[0], 25.0f);
+    EXPECT_FLOAT_EQ(modelview[5], 25.0f);
+    EXPECT_FLOAT_EQ(modelview[10], 25.0f);
+    EXPECT_FLOAT_EQ(modelview[14], onlyFront ? -12.5f : 0.0f);
+  }
+}
+
+// Multisampled edges resolve to pixels only partly covered by a box.
+int PartlyCovered(const std::vector<Rgba>& pixels) {
+  int n = 0;
+  for (Rgba p : pixels) n += p.a > 0 && p.a < 255;
+  return n;
+}
+
+TEST_F(BoxesRender, SmoothEdgesDrawsThroughTheMultisampledTarget) {
+  if (!MultisampleTarget::Usable()) GTEST_SKIP() << "no multisampled renderbuffers on this driver";
+  input->Fill(FrameColour(7));
+  EXPECT_EQ(PartlyCovered(Frame()), 0);
+  boxes->Set("Smooth edges", 1.0f);
+  std::vector<Rgba> pixels = Frame();
+  EXPECT_GT(PartlyCovered(pixels), 100);
+  std::map<int, int> shown;
+  for (Rgba p : pixels) ++shown[FrameNumber(p)];
+  EXPECT_GT(shown[7], 1500);
+  GlState s = ReadGlState();
+  EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
+  EXPECT_EQ(s.viewport[2], 64);  // left at the input's size
+  EXPECT_EQ(s.viewport[3], 64);
+}
+
+}  // namespace
