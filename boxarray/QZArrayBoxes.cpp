@@ -192,7 +192,7 @@ void QZArrayBoxes::BuildBoxTemplate() {
   WriteBoxTemplate(IsOn(onlyFront), IsOn(flipBack), templateStaging.get(), kMaxBoxes);
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
   glBufferData(GL_ARRAY_BUFFER, kTemplateBytes, templateStaging.get(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // else the frame's client-state pop would restore it
+  glBindBuffer(GL_ARRAY_BUFFER, 0);  // InitGL leaves no buffer bound for the host
   templateDirty = false;
 }
 

@@ -160,7 +160,7 @@ void Apply(const float m[16], float x, float y, float z, float out[3]) {
   for (int r = 0; r < 3; ++r) out[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
 }
 
-TEST(GridRotation, TurnsCentresAboutTheGridCentre) {
+TEST(BoxGridRotation, TurnsCentresAboutTheGridCentre) {
   BoxLayout g = LayOutBoxes(Defaults(1.0f));
   const float cx = g.centreX, cy = g.centreY, cz = g.centreZ;
   float m[16], p[3];
