@@ -27,13 +27,15 @@ SheetLayout LayoutSheet(int count, int columns, int pictureWidth, int pictureHei
 }
 
 Image ComposeSheet(const std::vector<Image>& pictures, const std::vector<std::string>& labels, int columns) {
-  if (pictures.empty()) throw std::invalid_argument("a contact sheet needs at least one picture");
-  SheetLayout layout = LayoutSheet(static_cast<int>(pictures.size()), columns, pictures[0].width, pictures[0].height);
+  auto first = std::find_if(pictures.begin(), pictures.end(), [](const Image& p) { return !p.rgba.empty(); });
+  if (first == pictures.end()) throw std::invalid_argument("a contact sheet needs at least one picture");
+  SheetLayout layout = LayoutSheet(static_cast<int>(pictures.size()), columns, first->width, first->height);
   Image sheet(layout.width, layout.height);
   for (size_t i = 0; i < sheet.rgba.size(); i += 4)
     sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = 24, sheet.rgba[i + 3] = 255;
   for (size_t i = 0; i < pictures.size(); ++i) {
     const Image& picture = pictures[i];
+    if (picture.rgba.empty()) continue;  // a blank cell
     if (picture.width != layout.pictureWidth || picture.height != layout.pictureHeight)
       throw std::invalid_argument("contact sheet pictures must all have the same size");
     int x = layout.PictureX(static_cast<int>(i)), y = layout.PictureY(static_cast<int>(i));

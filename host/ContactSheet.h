@@ -26,6 +26,6 @@ struct SheetLayout {
 
 SheetLayout LayoutSheet(int count, int columns, int pictureWidth, int pictureHeight);
 
-// All pictures must share the first one's size; labels longer than the
-// picture is wide are cut short.
+// All pictures must share one size, except empty ones, which leave their cell
+// blank; labels longer than the picture is wide are cut short.
 Image ComposeSheet(const std::vector<Image>& pictures, const std::vector<std::string>& labels, int columns);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ContactSheet.h"
@@ -37,15 +38,17 @@ std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
 
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
   mkdir(outputFolder.c_str(), 0777);
-  std::vector<Image> pictures;
-  std::vector<std::string> labels, files;
-  int columns = 1;
+  // One row per effect: its defaults, then its variants.
+  std::vector<std::vector<Image>> rows;
+  std::vector<std::vector<std::string>> rowLabels;
+  std::vector<std::string> files;
   for (const Effect& effect : Effects()) {
     std::string plugin = pluginFolder + "/" + effect.file;
     if (!FileExists(plugin)) continue;
     std::vector<GalleryVariant> variants = GalleryVariants(effect.name);
     variants.insert(variants.begin(), {"", {}});
-    columns = std::max(columns, static_cast<int>(variants.size()));
+    rows.emplace_back();
+    rowLabels.emplace_back();
     for (size_t v = 0; v < variants.size(); ++v) {
       RenderJob job;
       job.plugin = plugin;
@@ -58,16 +61,26 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
       try {
         RenderResult result = Render(job);
         files.insert(files.end(), result.files.begin(), result.files.end());
-        pictures.push_back(std::move(result.last));
-        labels.push_back(effect.name + (v ? " " + variants[v].label : ""));
+        rows.back().push_back(std::move(result.last));
+        rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
       } catch (const UsageError& e) {
         // A setting this build of the effect does not have: show the others.
         std::fprintf(stderr, "gallery: skipped: %s\n", e.what());
       }
     }
   }
-  if (pictures.empty()) throw UsageError("no effects are available in " + pluginFolder);
-  Image sheet = ComposeSheet(pictures, labels, columns);
+  if (rows.empty()) throw UsageError("no effects are available in " + pluginFolder);
+  size_t columns = 0;
+  for (const auto& row : rows) columns = std::max(columns, row.size());
+  std::vector<Image> pictures;
+  std::vector<std::string> labels;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    rows[r].resize(columns);  // blank cells after a skipped variant
+    rowLabels[r].resize(columns);
+    pictures.insert(pictures.end(), rows[r].begin(), rows[r].end());
+    labels.insert(labels.end(), rowLabels[r].begin(), rowLabels[r].end());
+  }
+  Image sheet = ComposeSheet(pictures, labels, static_cast<int>(columns));
   MediaWriter writer(outputFolder + "/gallery.png", sheet.width, sheet.height, 1, 1);
   writer.Write(sheet);
   writer.Finish();

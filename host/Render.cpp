@@ -66,7 +66,10 @@ RenderResult Render(const RenderJob& job) {
   result.width = job.width ? job.width : reader ? reader->Width() : 640;
   result.height = job.height ? job.height : reader ? reader->Height() : 360;
   double fps = job.fps > 0 ? job.fps : reader && reader->FrameRate() > 0 ? reader->FrameRate() : 30;
-  int frames = job.frames > 0 ? job.frames : reader && reader->FrameCount() > 1 ? static_cast<int>(reader->FrameCount()) : 90;
+  int frames = job.frames;
+  if (frames <= 0 && reader && reader->FrameCount() > 1)  // the rest of the clip after the seek
+    frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
+  if (frames <= 0) frames = 90;
   if (reader) reader->Seek(job.seek);
   std::string output = job.output;
   if (output.empty()) {

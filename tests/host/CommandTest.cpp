@@ -1,0 +1,279 @@
+// The stargarden command as the user runs it: each test works in a fresh
+// folder, runs the built executable and checks its output files by decoding
+// them again with the FFmpeg libraries.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ContactSheet.h"
+#include "GlTest.h"
+#include "Media.h"
+#include "Plugin.h"
+#include "TestPattern.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class Command : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/stargarden-test-XXXXXX";
+    folder = mkdtemp(name);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // Runs "stargarden ARGS" in the test's folder; environment is prefixed as is.
+  Outcome Stargarden(const std::string& args, const std::string& environment = "") {
+    std::string command = "cd '" + folder.string() + "' && " + environment + " " STARGARDEN_COMMAND " " + args +
+                          " >stdout.txt 2>stderr.txt";
+    int status = std::system(command.c_str());
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / "stdout.txt"),
+            ReadFile(folder / "stderr.txt")};
+    fs::remove(folder / "stdout.txt");
+    fs::remove(folder / "stderr.txt");
+    return run;
+  }
+
+  // Every frame of a media file, at its own size.
+  std::vector<Image> Decode(const std::string& name) {
+    MediaReader reader((folder / name).string());
+    std::vector<Image> frames;
+    Image image(reader.Width(), reader.Height());
+    while (reader.Read(image)) frames.push_back(image);
+    return frames;
+  }
+
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder;
+};
+
+const std::string kPassThrough = PluginPath("QZPassThrough");
+const std::string kColour = PluginPath("QZParameterColour");
+
+// Mean absolute difference of the colour channels of two same-sized images.
+double Difference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i)
+    if (i % 4 != 3) sum += std::abs(a.rgba[i] - b.rgba[i]);
+  return sum / (a.rgba.size() * 3 / 4);
+}
+
+Image Pattern(int frame, int width, int height) {
+  Image image(width, height);
+  DrawTestPattern(image, frame);
+  return image;
+}
+
+}  // namespace
+
+TEST_F(Command, ListNamesTheSixEffectsAndWhichAreBuilt) {
+  fs::create_directory(folder / "plugins");
+  fs::copy_file(kPassThrough, folder / "plugins" / "QZArrayBoxes.so");
+  Outcome run = Stargarden("list", "STARGARDEN_PLUGINS=plugins");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Plugins in plugins\n"), std::string::npos) << run.out;
+  for (const char* line : {"tunnel    QZTunnel.so          not built", "boxes     QZArrayBoxes.so      available",
+                           "screens   QZArrayScreens.so    not built", "fountain  QZFontanScreens.so   not built",
+                           "voxels    QZArrayVoxels.so     not built", "spheres   QZMultiSphere.so     not built"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  // The --plugins option wins over nothing, and the default is plugins/ beside the command.
+  EXPECT_NE(Stargarden("list").out.find(STARGARDEN_PLUGIN_DIR), std::string::npos);
+}
+
+TEST_F(Command, InfoPrintsTheRecordAndEveryParameterWithItsExactName) {
+  Outcome run = Stargarden("info " + kPassThrough);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"ID           QZPT\n", "Name         QZPassThroughTes\n", "Type         effect\n",
+                           "API version  1.0\n", "Version      1.0\n", "Description  QZ StarGarden version 1.2\n",
+                           "About        Test effect of the QZ StarGarden kit\n", "Parameters (5):\n",
+                           "      0  standard  0.04      4             \"Count\"\n",
+                           "      1  standard  0.5       Mid           \"Mode\"\n",
+                           "      2  boolean   1         -             \"Switch\"\n",
+                           "      4  standard  0.25      -             \"A name longer th\"\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+
+  run = Stargarden("info " + kColour);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("      1  standard  0.5       50            \"H\\V texture\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("      2  standard  0.75      75            \"Blue \"quoted\"\"\n"), std::string::npos);
+}
+
+TEST_F(Command, InfoOfTheTunnelListsEveryParameterTheHostLibrarySees) {
+  const std::string tunnel = PluginPath("QZTunnel");
+  if (!fs::exists(tunnel)) GTEST_SKIP() << "the tunnel is not built";
+  Outcome run = Stargarden("info tunnel", "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Plugin plugin(tunnel);
+  EXPECT_NE(run.out.find("Parameters (" + std::to_string(plugin.Parameters().size()) + "):"), std::string::npos);
+  for (const ParameterInfo& p : plugin.Parameters())
+    EXPECT_NE(run.out.find("\"" + p.name + "\"\n"), std::string::npos) << p.name;
+  EXPECT_NE(run.out.find("\"H\\V texture\"\n"), std::string::npos);
+}
+
+TEST_F(Command, RendersThePatternExactlyThroughThePassThrough) {
+  Outcome run = Stargarden("render " + kPassThrough + " --frames 4 --size 96x64 --output seq.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"seq_0001.png", "seq_0002.png", "seq_0003.png", "seq_0004.png"}));
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Image> frames = Decode("seq_000" + std::to_string(k + 1) + ".png");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].width, 96);
+    EXPECT_EQ(frames[0].height, 64);
+    EXPECT_EQ(Difference(frames[0], Pattern(k, 96, 64)), 0) << "frame " << k << " is not pattern frame " << k;
+  }
+  // One frame gives one PNG under the name as given.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 30x20 -o one.png").status, 0);
+  EXPECT_EQ(Decode("one.png").size(), 1u);
+}
+
+TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
+  Outcome run = Stargarden("render " + kPassThrough + " --frames 12 --size 96x64 --output clip.mp4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<Image> clip = Decode("clip.mp4");
+  ASSERT_EQ(clip.size(), 12u);
+  EXPECT_EQ(clip[0].width, 96);
+  EXPECT_EQ(clip[0].height, 64);
+  for (int k : {0, 11}) EXPECT_LT(Difference(clip[k], Pattern(k, 96, 64)), 12) << k;
+
+  // The clip as input, whole (the default length) and from 0.2 s on (frame 6 at 30 fps).
+  run = Stargarden("render " + kPassThrough + " --input clip.mp4 --output again.mp4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Decode("again.mp4").size(), 12u);
+  run = Stargarden("render " + kPassThrough + " -i clip.mp4 --seek 0.2 -o seek.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(folder / "seek_0006.png"));
+  EXPECT_FALSE(fs::exists(folder / "seek_0007.png"));
+  Image seekFirst = Decode("seek_0001.png")[0];
+  EXPECT_LT(Difference(seekFirst, Pattern(6, 96, 64)), 12);
+  EXPECT_GT(Difference(seekFirst, Pattern(0, 96, 64)), 3 * Difference(seekFirst, Pattern(6, 96, 64)));
+  // Scaled to the size asked for.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -i clip.mp4 --size 48x32 -n 1 -o small.png").status, 0);
+  EXPECT_EQ(Decode("small.png")[0].width, 48);
+  EXPECT_EQ(Decode("small.png")[0].height, 32);
+  // The still-image path: a PNG repeated for every frame asked for.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 96x64 -o frame.png").status, 0);
+  run = Stargarden("render " + kPassThrough + " -i frame.png -n 3 -o still_%02d.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"still_01.png", "still_02.png", "still_03.png"})
+    EXPECT_EQ(Difference(Decode(name)[0], Pattern(0, 96, 64)), 0) << name;
+  // A numbered image sequence as input.
+  run = Stargarden("render " + kPassThrough + " -i still_%02d.png -o sequence.mp4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Decode("sequence.mp4").size(), 3u);
+}
+
+TEST_F(Command, SetChangesTheOutputByExactNameAndRampsAcrossFrames) {
+  Outcome run = Stargarden("render " + kColour +
+                       " -n 1 --size 8x8 -o set.png --set Red=1 --set 'H\\V texture=0' --set 'Blue \"quoted\"=0.5'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Image set = Decode("set.png")[0];
+  const uint8_t* p = set.rgba.data();
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_NEAR(p[2], 128, 1);
+  run = Stargarden("render " + kColour + " -n 1 --size 8x8 -o defaults.png");
+  Image defaults = Decode("defaults.png")[0];
+  p = defaults.rgba.data();
+  EXPECT_NEAR(p[0], 64, 1);  // Red's default 0.25
+  EXPECT_NEAR(p[1], 128, 1);
+  EXPECT_NEAR(p[2], 191, 1);
+
+  run = Stargarden("render " + kColour + " -n 5 --size 8x8 -o ramp.png --set Red=0:1 --set 'H\\V texture=1:0'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (int k = 0; k < 5; ++k) {
+    Image frame = Decode("ramp_000" + std::to_string(k + 1) + ".png")[0];
+    const uint8_t* q = frame.rgba.data();
+    EXPECT_NEAR(q[0], 255 * k / 4.0, 1) << k;
+    EXPECT_NEAR(q[1], 255 * (4 - k) / 4.0, 1) << k;
+  }
+}
+
+TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
+  std::ofstream(folder / "garbage.mp4") << "this is not a video";
+  std::ofstream(folder / "junk.so") << "this is not a library";
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 10 --size 64x48 -o good.mp4").status, 0);
+  std::string good = ReadFile(folder / "good.mp4");
+  std::ofstream(folder / "cut.mp4", std::ios::binary) << good.substr(0, good.size() / 2);
+  struct Case {
+    std::string args, environment, message;
+  } cases[] = {
+      {"render nosuch -o out.mp4", "", "unknown effect \"nosuch\""},
+      {"info nosuch", "", "unknown effect \"nosuch\""},
+      {"render voxels -o out.mp4", "STARGARDEN_PLUGINS=" + folder.string(), "effect \"voxels\" is not available"},
+      {"render " + kColour + " --set Green=1 -o out.mp4", "", "has no parameter named \"Green\""},
+      {"render " + kColour + " --set 'Red=up' -o out.mp4", "", "\"up\" is not a number"},
+      {"render " + kColour + " --size 640 -o out.mp4", "", "size \"640\""},
+      {"render " + kColour + " -i missing.mp4 -o out.mp4", "", "cannot read missing.mp4: No such file"},
+      {"render " + kColour + " -i garbage.mp4 -o out.mp4", "", "cannot read garbage.mp4: Invalid data"},
+      {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
+      {"render " + kColour + " -o nofolder/out.mp4", "", "cannot write nofolder/out.mp4"},
+      {"render " + kColour + " -o out.xyz", "", "cannot write out.xyz: unknown output format"},
+      {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},
+      {"render ./junk.so -o out.mp4", "", "./junk.so: cannot load the plugin"},
+      {"info ./junk.so", "", "./junk.so: cannot load the plugin"},
+      {"render " + kPassThrough + " -o out.mp4", "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object",
+       "failed to instantiate"},
+      // The effect fails half way through (Red above 1): the video begun is removed.
+      {"render " + kColour + " -n 6 --size 16x16 --set Red=0:2 -o out.mp4", "", "failed to draw frame 3"},
+      {"render " + kColour + " -n 6 --size 16x16 --set Red=0:2 -o out.png", "", "failed to draw frame 3"},
+  };
+  std::vector<std::string> before = Files();
+  for (const Case& c : cases) {
+    Outcome run = Stargarden(c.args, c.environment);
+    EXPECT_EQ(run.status, 2) << c.args;
+    std::string line = run.err.substr(run.err.find("stargarden: "));
+    EXPECT_NE(line.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Files(), before) << c.args;
+    EXPECT_FALSE(fs::exists(folder / "out")) << c.args;
+  }
+}
+
+TEST_F(Command, GalleryRendersAClipEachAndALabelledContactSheet) {
+  fs::create_directory(folder / "plugins");
+  fs::copy_file(kPassThrough, folder / "plugins" / "QZTunnel.so");
+  fs::copy_file(kColour, folder / "plugins" / "QZMultiSphere.so");
+  Outcome run = Stargarden("gallery --output shots", "STARGARDEN_PLUGINS=plugins");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The stand-ins lack the effects' own parameters, so only the defaults render.
+  EXPECT_NE(run.err.find("no parameter named \"Count rings\""), std::string::npos) << run.err;
+  std::vector<Image> tunnel = Decode("shots/tunnel.mp4");
+  EXPECT_EQ(tunnel.size(), 60u);
+  EXPECT_EQ(tunnel[0].width, 256);
+  EXPECT_EQ(Decode("shots/spheres.mp4").size(), 60u);
+  std::vector<Image> sheet = Decode("shots/gallery.png");
+  ASSERT_EQ(sheet.size(), 1u);
+  SheetLayout layout = LayoutSheet(2, 1, 256, 144);
+  EXPECT_EQ(sheet[0].width, layout.width);
+  EXPECT_EQ(sheet[0].height, layout.height);
+  // The tunnel stand-in passes the last pattern frame through; the sphere
+  // stand-in shows its default colour.
+  Image pattern = Pattern(59, 256, 144);
+  EXPECT_NEAR(sheet[0].At(layout.PictureX(0) + 20, layout.PictureY(0) + 60)[0], pattern.At(20, 60)[0], 2);
+  EXPECT_NEAR(sheet[0].At(layout.PictureX(1) + 20, layout.PictureY(1) + 60)[2], 191, 1);
+}
