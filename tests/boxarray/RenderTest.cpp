@@ -29,6 +29,21 @@ class BoxesRender : public GlTest {
     return target->Read();
   }
   static int At(const std::vector<Rgba>& pixels, int x, int y) { return FrameNumber(pixels[y * kSide + x]); }
+  // The frames shown at the top left, top right, bottom left and bottom right of the middle.
+  static std::array<int, 4> Quadrants(const std::vector<Rgba>& pixels) {
+    const int lo = kSide * 3 / 8, hi = kSide * 5 / 8;  // inside the box also when it is turned away
+    return {At(pixels, lo, hi), At(pixels, hi, hi), At(pixels, lo, lo), At(pixels, hi, lo)};
+  }
+  // One large box in the middle; the input's quadrants are frames 1 (top left),
+  // 2 (top right), 3 (bottom left) and 4 (bottom right).
+  void ShowOneLargeBoxOfQuadrants() {
+    std::vector<Rgba> quadrants(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) quadrants[y * 64 + x] = FrameColour((y >= 32 ? 1 : 3) + (x >= 32 ? 1 : 0));
+    input->Upload(reinterpret_cast<const uint8_t*>(quadrants.data()));
+    for (const char* count : {"Count by X", "Count by Y", "Count by Z"}) boxes->Set(count, 0.0f);
+    boxes->Set("Size", 1.0f);
+  }
 
   Plugin plugin{PluginPath("QZArrayBoxes")};
   std::unique_ptr<Instance> boxes;
@@ -66,21 +81,12 @@ TEST_F(BoxesRender, LayersInDepthShowFramesThirtyTwoApart) {
   EXPECT_EQ(seen, (std::vector<int>{129 - 96, 129 - 64, 129 - 32, 129}));
 }
 
-// One large box in the middle; the input's quadrants are frames 1 (top left),
-// 2 (top right), 3 (bottom left) and 4 (bottom right).
 TEST_F(BoxesRender, FacesSeenFromFrontAndBehind) {
-  std::vector<Rgba> quadrants(64 * 64);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) quadrants[y * 64 + x] = FrameColour((y >= 32 ? 1 : 3) + (x >= 32 ? 1 : 0));
-  input->Upload(reinterpret_cast<const uint8_t*>(quadrants.data()));
-  boxes->Set("Count by X", 0.0f);
-  boxes->Set("Count by Y", 0.0f);
-  boxes->Set("Count by Z", 0.0f);
-  boxes->Set("Size", 1.0f);
+  ShowOneLargeBoxOfQuadrants();
 
   struct Case {
     const char* what;
-    float onlyFront, flipBack, turn;       // "RotateCube Y" 1.0 turns the box by 180°
+    float onlyFront, flipBack, turn;  // "RotateCube Y" 1.0 turns the box by 180°
     std::array<int, 4> topLeftToBottomRight;
   } cases[] = {
       {"front face", 0, 0, 0.5f, {1, 2, 3, 4}},
@@ -94,11 +100,24 @@ TEST_F(BoxesRender, FacesSeenFromFrontAndBehind) {
     boxes->Set("Only front", c.onlyFront);
     boxes->Set("Flip back", c.flipBack);
     boxes->Set("RotateCube Y", c.turn);
-    std::vector<Rgba> pixels = Frame();
-    const int lo = kSide * 3 / 8, hi = kSide * 5 / 8;  // inside the quad also when it is turned away
-    EXPECT_EQ((std::array<int, 4>{At(pixels, lo, hi), At(pixels, hi, hi), At(pixels, lo, lo), At(pixels, hi, lo)}),
-              c.topLeftToBottomRight);
+    EXPECT_EQ(Quadrants(Frame()), c.topLeftToBottomRight);
   }
+}
+
+// With a host depth test that keeps the farthest fragment, only culling keeps
+// the turned box's far front face from covering its near back face.
+TEST_F(BoxesRender, BackFacesAreCulled) {
+  ShowOneLargeBoxOfQuadrants();
+  boxes->Set("RotateCube Y", 1.0f);
+  target->Clear();
+  glClearDepth(0.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDepthFunc(GL_GREATER);
+  EXPECT_EQ(boxes->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
+  glDepthFunc(GL_LESS);
+  glClearDepth(1.0);
+  // The back face, picture turned by 180°; the front face would show {2, 1, 4, 3}.
+  EXPECT_EQ(Quadrants(target->Read()), (std::array<int, 4>{4, 3, 2, 1}));
 }
 
 TEST_F(BoxesRender, GlStateAfterAFrame) {
