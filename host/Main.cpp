@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_QUIET);
   CLI::App app{"stargarden — renders FFGL effects offline"};
   app.require_subcommand(1);
+  app.fallthrough();  // --plugins may follow the subcommand
   std::string pluginFolder = PluginFolder();
   app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: plugins/ beside stargarden, "
                                             "or $STARGARDEN_PLUGINS)");

@@ -101,8 +101,11 @@ TEST_F(Command, ListNamesTheSixEffectsAndWhichAreBuilt) {
                            "screens   QZArrayScreens.so    not built", "fountain  QZFontanScreens.so   not built",
                            "voxels    QZArrayVoxels.so     not built", "spheres   QZMultiSphere.so     not built"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-  // The --plugins option wins over nothing, and the default is plugins/ beside the command.
-  EXPECT_NE(Stargarden("list").out.find(STARGARDEN_PLUGIN_DIR), std::string::npos);
+  // --plugins wins over the variable; without either, plugins/ beside the command.
+  EXPECT_NE(Stargarden("list --plugins elsewhere", "STARGARDEN_PLUGINS=plugins").out.find("Plugins in elsewhere\n"),
+            std::string::npos);
+  EXPECT_NE(Stargarden("list", "unset STARGARDEN_PLUGINS;").out.find("Plugins in " STARGARDEN_PLUGIN_DIR "\n"),
+            std::string::npos);
 }
 
 TEST_F(Command, InfoPrintsTheRecordAndEveryParameterWithItsExactName) {

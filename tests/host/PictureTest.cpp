@@ -132,3 +132,15 @@ TEST(ContactSheet, CopiesEachPictureAndWritesItsLabelUnderIt) {
   EXPECT_TRUE(lit);
   EXPECT_THROW(ComposeSheet({Image(40, 20), Image(41, 20)}, {}, 2), std::invalid_argument);
 }
+
+TEST(ContactSheet, LeavesEmptyPicturesAsBlankCells) {
+  Image white(10, 10);
+  std::fill(white.rgba.begin(), white.rgba.end(), uint8_t{255});
+  Image sheet = ComposeSheet({Image(), white}, {"gone", "W"}, 2);
+  SheetLayout s = LayoutSheet(2, 2, 10, 10);
+  ASSERT_EQ(sheet.width, s.width);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = s.PictureX(0); x < s.PictureX(0) + 10; ++x) ASSERT_TRUE(IsColour(sheet.At(x, y), 24, 24, 24));
+  EXPECT_TRUE(IsColour(sheet.At(s.PictureX(1) + 5, s.PictureY(1) + 5), 255, 255, 255));
+  EXPECT_THROW(ComposeSheet({Image()}, {}, 1), std::invalid_argument);
+}
