@@ -5,7 +5,7 @@
 //
 //   WriteBoxTemplate(onlyFront, flipBack, staging, kMaxBoxes);   // when a switch changes
 //   BoxLayout layout = LayOutBoxes(settings);                     // every frame
-//   GridRotation(layout, rotateX, rotateY, rotateZ, matrix);      // the "rotate" uniform
+//   GridRotation(layout.centreX, layout.centreY, layout.centreZ, ...);  // the "rotate" uniform
 //   WriteBoxInstances(layout, VerticesPerBox(onlyFront), delays, writeOffset, mapped);
 //
 // Every box is drawn from its own copy of the template (so one non-instanced
@@ -71,11 +71,6 @@ struct BoxLayout {
 };
 
 BoxLayout LayOutBoxes(const BoxGridSettings& settings);
-
-// The "rotate" uniform (column-major): turns the box centres about the grid
-// centre by (rotate − 0.5)·360 degrees about X, then Y, then Z, as
-// translate(centre)·Rx·Ry·Rz·translate(−centre), computed in double precision.
-void GridRotation(const BoxLayout& layout, float rotateX, float rotateY, float rotateZ, float matrix[16]);
 
 // Writes verticesPerBox·countX·countY·countZ vertices in one pass, x outermost
 // and z innermost: each box's centre and r = delays[x + cX·(y + cY·z)] +

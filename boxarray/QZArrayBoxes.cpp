@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DelayPatterns.h"
+#include "GridRotation.h"
 #include "Projection.h"
 #include "StartUp.h"
 
@@ -225,7 +226,7 @@ void QZArrayBoxes::BuildBoxInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
   float rotate[16];
-  GridRotation(layout, rotateX, rotateY, rotateZ, rotate);
+  GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
   if (mapped) {  // a failed mapping keeps last frame's placement
     // In mode "Off" the write index stays 0, so r is halfSlice like every entry of the table.

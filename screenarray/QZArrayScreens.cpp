@@ -1,6 +1,7 @@
 #include "QZArrayScreens.h"
 
 #include "DelayPatterns.h"
+#include "GridRotation.h"
 #include "Projection.h"
 #include "StartUp.h"
 
@@ -312,7 +313,7 @@ void QZArrayScreens::BuildScreenQuads() {
   const ScreenLayout layout = LayOutScreens(settings);
 
   float rotate[16];
-  GridRotation(layout, plain[kRotateX], plain[kRotateY], plain[kRotateZ], rotate);
+  GridRotation(layout.centreX, layout.centreY, layout.centreZ, plain[kRotateX], plain[kRotateY], plain[kRotateZ], rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
 
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);

@@ -54,46 +54,6 @@ ScreenLayout LayOutScreens(const ScreenGridSettings& s) {
   return l;
 }
 
-namespace {
-
-// 4×4 matrices column-major, as GL keeps them.
-struct Matrix {
-  double m[16];
-  static Matrix Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-  static Matrix Translation(double x, double y, double z) {
-    Matrix t = Identity();
-    t.m[12] = x, t.m[13] = y, t.m[14] = z;
-    return t;
-  }
-  // As glRotate about one coordinate axis (0 = X, 1 = Y, 2 = Z).
-  static Matrix Rotation(double degrees, int axis) {
-    const double radians = degrees * M_PI / 180.0, c = std::cos(radians), s = std::sin(radians);
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;  // the plane the rotation turns
-    Matrix r = Identity();
-    r.m[i * 4 + i] = c, r.m[j * 4 + j] = c;
-    r.m[i * 4 + j] = s, r.m[j * 4 + i] = -s;
-    return r;
-  }
-  Matrix operator*(const Matrix& b) const {
-    Matrix p{};
-    for (int col = 0; col < 4; ++col)
-      for (int row = 0; row < 4; ++row)
-        for (int k = 0; k < 4; ++k) p.m[col * 4 + row] += m[k * 4 + row] * b.m[col * 4 + k];
-    return p;
-  }
-};
-
-double Degrees(float rotate) { return (rotate - 0.5) * 360.0; }
-
-}  // namespace
-
-void GridRotation(const ScreenLayout& l, float rotateX, float rotateY, float rotateZ, float matrix[16]) {
-  const Matrix m = Matrix::Translation(l.centreX, l.centreY, l.centreZ) * Matrix::Rotation(Degrees(rotateX), 0) *
-                   Matrix::Rotation(Degrees(rotateY), 1) * Matrix::Rotation(Degrees(rotateZ), 2) *
-                   Matrix::Translation(-l.centreX, -l.centreY, -l.centreZ);
-  for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(m.m[i]);
-}
-
 void WriteScreenQuads(const ScreenLayout& l, const float* delays, float writeOffset, const float* offsets,
                       ScreenVertex* vertices) {
   const float hw = l.width / 2, hh = l.height / 2;

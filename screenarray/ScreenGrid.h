@@ -4,7 +4,7 @@
 // render pass on the mapped vertex buffer.
 //
 //   ScreenLayout layout = LayOutScreens(settings);            // sizes, steps, depths
-//   GridRotation(layout, rotateX, rotateY, rotateZ, matrix);   // the "rotate" uniform
+//   GridRotation(layout.centreX, layout.centreY, layout.centreZ, ...);  // the "rotate" uniform
 //   WriteScreenQuads(layout, delays, writeOffset, offsets, vertices);
 //
 // Screen (x, y, z) has its delay entry at delays[x·2500 + y·50 + z]; layer z = 0
@@ -53,11 +53,6 @@ struct ScreenLayout {
 };
 
 ScreenLayout LayOutScreens(const ScreenGridSettings& settings);
-
-// The "rotate" uniform (column-major): turns the screen centres about the grid
-// centre by (rotate − 0.5)·360 degrees about X, then Y, then Z, as
-// translate(centre)·Rx·Ry·Rz·translate(−centre).
-void GridRotation(const ScreenLayout& layout, float rotateX, float rotateY, float rotateZ, float matrix[16]);
 
 // Writes the 4·countX·countY·countZ vertices of all screens in one pass.
 // writeOffset is writeIndex/depth; offsets is null when "Randomize" is 0,

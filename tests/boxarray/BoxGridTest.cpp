@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BoxGrid.h"
+#include "GridRotation.h"
 #include "Projection.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(BoxGridRotation, TurnsCentresAboutTheGridCentre) {
   BoxLayout g = LayOutBoxes(Defaults(1.0f));
   const float cx = g.centreX, cy = g.centreY, cz = g.centreZ;
   float m[16], p[3];
-  GridRotation(g, 0.5f, 0.5f, 0.5f, m);
+  GridRotation(g.centreX, g.centreY, g.centreZ, 0.5f, 0.5f, 0.5f, m);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 
   struct Case {
@@ -178,7 +179,7 @@ TEST(BoxGridRotation, TurnsCentresAboutTheGridCentre) {
       {0.5f, 1.0f, 0.5f, {3, 4, 5}, {-3, 4, -5}},    // 180° about Y
   };
   for (const Case& c : cases) {
-    GridRotation(g, c.rx, c.ry, c.rz, m);
+    GridRotation(g.centreX, g.centreY, g.centreZ, c.rx, c.ry, c.rz, m);
     Apply(m, cx + c.from[0], cy + c.from[1], cz + c.from[2], p);
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.rz);
     EXPECT_NEAR(p[0], cx + c.to[0], 1e-3);

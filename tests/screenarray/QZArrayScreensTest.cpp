@@ -10,6 +10,7 @@
 
 #include "GlTest.h"
 #include "Plugin.h"
+#include "GridRotation.h"
 #include "ScreenGrid.h"
 
 namespace {
@@ -443,7 +444,7 @@ TEST_F(ScreenArray, GridRotationMatchesTheModelviewStack) {
   const ScreenLayout l = LayOutScreens(s);
   const float rx = 0.61f, ry = 0.27f, rz = 0.93f;
   float cpu[16], gl[16];
-  GridRotation(l, rx, ry, rz, cpu);
+  GridRotation(l.centreX, l.centreY, l.centreZ, rx, ry, rz, cpu);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

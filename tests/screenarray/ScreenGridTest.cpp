@@ -7,6 +7,7 @@
 
 #include "DelayPatterns.h"
 #include "Projection.h"
+#include "GridRotation.h"
 #include "ScreenGrid.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST(ScreenGridRotation, TurnsAboutTheGridCentreZThenYThenX) {
   };
   for (const Case& c : cases) {
     float m[16];
-    GridRotation(l, c.rx, c.ry, c.rz, m);
+    GridRotation(l.centreX, l.centreY, l.centreZ, c.rx, c.ry, c.rz, m);
     auto p = Apply(m, cx + c.in[0], cy + c.in[1], cz + c.in[2]);
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.rz);
     EXPECT_NEAR(p[0] - cx, c.out[0], 1e-4);
