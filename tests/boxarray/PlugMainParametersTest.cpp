@@ -20,20 +20,7 @@ class BoxesPlugMain : public GlTest {
   Plugin plugin{PluginPath("QZArrayBoxes")};
 };
 
-TEST_F(BoxesPlugMain, InformationRecord) {
-  PluginInformation info = plugin.Information();
-  EXPECT_EQ(info.id, "QZBO");
-  EXPECT_EQ(info.name, "QZArrayOfBoxes");
-  EXPECT_EQ(info.type, FF_EFFECT);
-  EXPECT_EQ(info.apiMajor, 1u);
-  EXPECT_EQ(info.apiMinor, 0u);
-  EXPECT_EQ(info.pluginMajor, 1u);
-  EXPECT_EQ(info.pluginMinor, 0u);
-  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
-  EXPECT_FALSE(info.about.empty());
-  EXPECT_EQ(plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES), 1u);
-  EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
-}
+TEST_F(BoxesPlugMain, InformationRecord) { ExpectPackInformation(plugin, "QZBO", "QZArrayOfBoxes"); }
 
 TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;

@@ -19,6 +19,21 @@ int FrameNumber(Rgba pixel) {
   return (pixel.r >> 3) | (pixel.g >> 3) << 5;
 }
 
+void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name) {
+  PluginInformation info = plugin.Information();
+  EXPECT_EQ(info.id, id);
+  EXPECT_EQ(info.name, name);
+  EXPECT_EQ(info.type, FF_EFFECT);
+  EXPECT_EQ(info.apiMajor, 1u);
+  EXPECT_EQ(info.apiMinor, 0u);
+  EXPECT_EQ(info.pluginMajor, 1u);
+  EXPECT_EQ(info.pluginMinor, 0u);
+  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
+  EXPECT_FALSE(info.about.empty());
+  EXPECT_EQ(plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES), 1u);
+  EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
+}
+
 GlState ReadGlState() {
   auto integer = [](GLenum name) {
     GLint v = 0;

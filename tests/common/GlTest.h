@@ -8,13 +8,16 @@
 #include <string>
 
 #include "GlContext.h"
+#include "Plugin.h"
 #include "Textures.h"
 
 GlContext& SharedContext();
 
+// The context is made current in the constructor, so a fixture's own GL members
+// (textures, targets, instances) are built on it.
 class GlTest : public ::testing::Test {
  protected:
-  void SetUp() override { SharedContext().MakeCurrent(); }
+  GlTest() { SharedContext().MakeCurrent(); }
 };
 
 std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
@@ -25,6 +28,10 @@ std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugin
 Rgba FrameColour(int k);
 // The frame number a pixel shows, or -1 for a pixel that shows no frame.
 int FrameNumber(Rgba pixel);
+
+// The information record every plugin of the pack carries: API 1.0, version
+// 1.0, an effect with exactly one input, the pack's description and an about text.
+void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name);
 
 struct GlState {
   int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;

@@ -92,20 +92,7 @@ class ScreenArray : public GlTest {
   std::unique_ptr<Instance> effect;
 };
 
-TEST_F(ScreenArray, InformationRecord) {
-  PluginInformation info = plugin.Information();
-  EXPECT_EQ(info.id, "QZAS");
-  EXPECT_EQ(info.name, "QZArrayOfScreens");  // all 16 bytes, no terminator inside
-  EXPECT_EQ(info.type, FF_EFFECT);
-  EXPECT_EQ(info.apiMajor, 1u);
-  EXPECT_EQ(info.apiMinor, 0u);
-  EXPECT_EQ(info.pluginMajor, 1u);
-  EXPECT_EQ(info.pluginMinor, 0u);
-  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
-  EXPECT_FALSE(info.about.empty());
-  EXPECT_EQ(plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES), 1u);
-  EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
-}
+TEST_F(ScreenArray, InformationRecord) { ExpectPackInformation(plugin, "QZAS", "QZArrayOfScreens"); }
 
 TEST_F(ScreenArray, ParameterTable) {
   struct Row {

@@ -2,7 +2,7 @@
 // changes make the next frame recompute the delay table.
 #include <cstring>
 
-#include "CurrentContext.h"
+#include "GlTest.h"
 #include "QZTunnel.h"
 
 namespace {
@@ -33,7 +33,6 @@ class TunnelClass : public GlTest {
     ASSERT_EQ(tunnel.ProcessOpenGL(&frame), FF_SUCCESS);
   }
 
-  CurrentContext context;
   QZTunnel tunnel;
   InputTexture input{64, 64};
   RenderTarget target{64, 64};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CurrentContext.h"
+#include "GlTest.h"
 #include "Plugin.h"
 
 namespace {
@@ -20,9 +20,10 @@ FFUInt32 Bits(float v) {
 
 class TunnelTest : public GlTest {
  protected:
-  CurrentContext context;
   Plugin plugin{PluginPath("QZTunnel")};
 };
+
+TEST_F(TunnelTest, InformationRecord) { ExpectPackInformation(plugin, "QZTU", "QZTunnel"); }
 
 TEST_F(TunnelTest, DeclaresItsNineteenParameters) {
   struct Row {
