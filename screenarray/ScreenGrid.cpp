@@ -66,13 +66,15 @@ void WriteScreenQuads(const ScreenLayout& l, const float* delays, float writeOff
   const float* offset = offsets ? offsets : kNoOffset;
   const int offsetStep = offsets ? 3 : 0;
 
+  // Each centre is formed in double and rounded to float once.
+  const double x0 = l.x0, y0 = l.y0, z0 = l.z0, stepX = l.stepX, stepY = l.stepY, stepZ = l.stepZ;
   for (int z = l.countZ - 1; z >= 0; --z) {
-    const float cz = l.z0 - z * l.stepZ;
+    const float cz = static_cast<float>(z0 - z * stepZ);
     for (int x = 0; x < l.countX; ++x) {
-      const float cx = l.x0 + x * l.stepX;
+      const float cx = static_cast<float>(x0 + x * stepX);
       const float* column = delays + x * kDelayStrideX + z;
       for (int y = 0; y < l.countY; ++y) {
-        const float cy = l.y0 - y * l.stepY;
+        const float cy = static_cast<float>(y0 - y * stepY);
         const float r = writeOffset + column[y * kDelayStrideY];
         const float px = cx + offset[0], py = cy + offset[1], pz = cz + offset[2];
         for (const ScreenVertex& c : corners) *vertices++ = {c.x, c.y, 0, c.s, c.t, px, py, pz, r};

@@ -168,6 +168,38 @@ TEST(ScreenQuads, CornersCentresAndDelaysInBackToFrontOrder) {
   EXPECT_EQ(v.back().cz, l.frontDepth);
 }
 
+TEST(ScreenQuads, CentresAreFormedInDoublePrecisionAndRoundedOnce) {
+  // cx = x0 + x·stepX, cy = y0 − y·stepY and cz = z0 − z·stepZ, each product and
+  // sum in double and the result stored as a float: float arithmetic would round
+  // the product first and miss by an ulp at many positions.
+  struct Case {
+    bool autosize;
+    int count;
+    float intervalX, intervalY, intervalZ, positionX;
+  };
+  const Case cases[] = {{true, 50, 5.0f, 5.0f, 0.0f, 0.5f},
+                        {true, 37, 3.7f, 11.3f, 7.9f, 0.83f},
+                        {false, 50, 2.3f, 7.1f, 3.3f, 0.31f}};
+  Grid g;
+  for (const Case& c : cases) {
+    ScreenGridSettings s = Defaults();
+    s.autosize = c.autosize;
+    s.countX = s.countY = s.countZ = c.count;
+    s.intervalX = c.intervalX, s.intervalY = c.intervalY, s.intervalZ = c.intervalZ;
+    s.positionX = c.positionX;
+    const ScreenLayout l = LayOutScreens(s);
+    const std::vector<ScreenVertex> v = Write(l, g.delays.data());
+    size_t i = 0;
+    for (int z = c.count - 1; z >= 0; --z)
+      for (int x = 0; x < c.count; ++x)
+        for (int y = 0; y < c.count; ++y, i += 4) {
+          ASSERT_EQ(v[i].cx, static_cast<float>(l.x0 + x * static_cast<double>(l.stepX))) << c.count << " x " << x;
+          ASSERT_EQ(v[i].cy, static_cast<float>(l.y0 - y * static_cast<double>(l.stepY))) << c.count << " y " << y;
+          ASSERT_EQ(v[i].cz, static_cast<float>(l.z0 - z * static_cast<double>(l.stepZ))) << c.count << " z " << z;
+        }
+  }
+}
+
 TEST(ScreenQuads, DelayModeOffGivesEveryScreenTheCentreOfSlotZero) {
   ScreenGridSettings s = Defaults();
   s.countX = 7, s.countY = 4, s.countZ = 3;
