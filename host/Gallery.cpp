@@ -63,13 +63,15 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
         files.insert(files.end(), result.files.begin(), result.files.end());
         rows.back().push_back(std::move(result.last));
         rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
-      } catch (const UsageError& e) {
-        // A setting this build of the effect does not have: show the others.
+      } catch (const std::exception& e) {
+        // A setting this build of the effect lacks, or an effect that fails:
+        // the sheet shows the rest.
         std::fprintf(stderr, "gallery: skipped: %s\n", e.what());
       }
     }
   }
   if (rows.empty()) throw UsageError("no effects are available in " + pluginFolder);
+  if (files.empty()) throw UsageError("no effect in " + pluginFolder + " could be rendered");
   size_t columns = 0;
   for (const auto& row : rows) columns = std::max(columns, row.size());
   std::vector<Image> pictures;

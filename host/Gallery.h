@@ -15,5 +15,6 @@ struct GalleryVariant {
 std::vector<GalleryVariant> GalleryVariants(const std::string& effect);
 
 // Writes DIR/NAME.mp4, DIR/NAME-1.mp4, DIR/NAME-2.mp4 … and DIR/gallery.png;
-// returns the files written. Needs a current GlContext.
+// returns the files written. A render that fails is reported on standard
+// error and left out. Needs a current GlContext.
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder);

@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
       job.outputStem = "out/" + name.substr(0, name.rfind(".so"));
       GlContext context;
       RenderResult result = Render(job);
-      for (const std::string& file : result.files)
-        if (result.files.size() <= 3 || &file == &result.files.front() || &file == &result.files.back())
-          std::printf("wrote %s\n", file.c_str());
+      const std::vector<std::string>& files = result.files;
+      if (files.size() == 1)
+        std::printf("wrote %s\n", files[0].c_str());
+      else
+        std::printf("wrote %s … %s\n", files.front().c_str(), files.back().c_str());
       if (bench) PrintBench(result);
     } else if (app.got_subcommand(gallery)) {
       GlContext context;
