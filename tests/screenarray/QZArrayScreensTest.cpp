@@ -12,6 +12,7 @@
 #include "Plugin.h"
 #include "GridRotation.h"
 #include "ScreenGrid.h"
+#include "SeededGenerator.h"
 
 namespace {
 
@@ -205,6 +206,33 @@ TEST_F(ScreenArray, RandomDelaysFollowTheSeedAndRandomizeRegeneratesOnlyOnChange
   EXPECT_EQ(delaysAfter(1e-4f), seeded);  // a new amplitude regenerates: the seed again
   EXPECT_NE(delaysAfter(1e-4f), seeded);  // the same amplitude does nothing: the generator runs on
   EXPECT_EQ(delaysAfter(2e-4f), seeded);
+}
+
+TEST_F(ScreenArray, RandomDelaysDrawFromTheSeedInTheDocumentedOrder) {
+  // "Random sample" 0.25 seeds 8191 and draws all 375,000 offsets; a rebuild in
+  // "X1X2Y1Y2" then draws its fifty fractions too, and the "RANDXYZ" rebuild
+  // fifty more before one draw per screen. Worked out here from the generator
+  // alone, not from the delay table code.
+  SideBySide(8);
+  Set("Random sample", 0.25f);
+  SetMode(2);
+  SetDelayValue(16);
+  Frame(FrameColour(1));
+  Set("Delay mode", 1.0f);
+  int frame = 2;
+  std::vector<Rgba> pixels;
+  for (; frame <= 21; ++frame) pixels = Frame(FrameColour(frame));
+
+  SeededGenerator::Seed(8191);
+  for (int i = 0; i < 375000 + 50 + 50; ++i) SeededGenerator::Next();
+  const double q = static_cast<float>(16 * 128 / (128.0 * 127));
+  std::vector<int> expected, columns;
+  for (int x = 0; x < 8; ++x) {
+    const int d = 128 - static_cast<int>(SeededGenerator::Next() * 128.0 / 32767 * q);
+    expected.push_back((128 - d) % 128);
+    columns.push_back(ScreenColumn(x, 8));
+  }
+  EXPECT_EQ(Ages(pixels, columns, frame - 1), expected);
 }
 
 TEST_F(ScreenArray, DelayPatternsShowTheRightFrames) {
