@@ -21,7 +21,6 @@ constexpr int kModeCount = 11;
 constexpr int kMaxDelayValue = 127;
 constexpr int kRandomFractions = 40;
 constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
-constexpr int kSamples = 4;
 
 const char* const kVertexShader =
     "attribute vec4 aPosition;uniform mat4 rotate;varying float frame;void main(){  vec4 pos = aPosition;  "
