@@ -253,6 +253,57 @@ TEST_F(TunnelFrames, ModelviewTurnsTheTunnelThenMovesThenTurnsTheEye) {
   EXPECT_NEAR(m[2], std::sin(-16.363636 * M_PI / 180), 1e-6);
 }
 
+// A 4 × 4 matrix in GL's column-major order, built in double precision.
+struct Matrix {
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Matrix operator*(const Matrix& o) const {
+    Matrix r;
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * o.m[c * 4 + k];
+        r.m[c * 4 + row] = sum;
+      }
+    return r;
+  }
+};
+
+// A turn of degrees about the axis (0 x, 1 y, 2 z), as glRotate makes it.
+Matrix Turn(double degrees, int axis) {
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+  Matrix r;
+  r.m[p * 4 + p] = c, r.m[q * 4 + q] = c;
+  r.m[p * 4 + q] = s, r.m[q * 4 + p] = -s;
+  return r;
+}
+
+Matrix Move(double x, double y, double z) {
+  Matrix r;
+  r.m[12] = x, r.m[13] = y, r.m[14] = z;
+  return r;
+}
+
+TEST_F(TunnelFrames, ModelviewFollowsEveryPositionAndRotation) {
+  const std::pair<const char*, float> settings[] = {
+      {"Count rings", 0.05f},  // 5 rings
+      {"Quality", 0.5f},       // 16 segments: half a segment is 11.25 degrees
+      {"Width", 0.3f},         {"Rings interval", 0.2f},  {"Position by X", 0.6f}, {"Position by Y", 0.3f},
+      {"Position by Z", 0.8f}, {"Rotate by X", 0.6f},     {"Rotate by Y", 0.45f},  {"Rotate by Z", 0.7f},
+  };
+  for (const auto& [name, value] : settings) ASSERT_EQ(tunnel.Set(name, value), FF_SUCCESS) << name;
+  ASSERT_EQ(Frame(0), FF_SUCCESS);
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+
+  // Rx · Ry · T · Rz; z runs over the tunnel's length, 5 · (0.3 + 0.2) · 100.
+  const double length = 5 * (static_cast<double>(0.3f) + 0.2f) * 100;
+  const Matrix expected = Turn((0.6f - 0.5) * 360, 0) * Turn((0.45f - 0.5) * 360, 1) *
+                          Move((0.6f - 0.5) * 200, (0.3f - 0.5) * 200, (0.8f - 0.5) * length + 0.0013333f) *
+                          Turn((0.7f - 0.5) * 360 - 11.25, 2);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected.m[i], i >= 12 ? 1e-4 : 1e-6) << i;
+}
+
 // The name of the history: the one 512 × 256 × 128 texture.
 GLuint HistoryTexture() {
   GLuint found = 0;

@@ -200,6 +200,73 @@ TEST(TunnelRings, FramesOneLaysOneImageAroundTheRing) {
   }
 }
 
+TEST(TunnelRings, RingsStepByWidthAndIntervalFromTheMiddle) {
+  struct Case {
+    int rings;
+    float width, interval;  // "Width" and "Rings interval"
+    std::vector<float> centres;
+  };
+  const Case cases[] = {
+      {5, 0.5f, 0.25f, {162.5f, 87.5f, 12.5f, -62.5f, -137.5f}},  // an odd count: half of 5 is 2.5 rings
+      {3, 0.25f, 0.5f, {100, 25, -50}},
+  };
+  for (const Case& c : cases) {
+    RingSettings s;
+    s.ringCount = c.rings;
+    s.segmentCount = 3;
+    s.ringWidth = c.width;
+    s.ringInterval = c.interval;
+    auto v = Rings(s, Uniform(b));
+    const float half = c.width * 50;
+    for (int i = 0; i < c.rings; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const Vertex* quad = &v[4 * (i * 3 + k)];
+        EXPECT_EQ(quad[0].z, c.centres[i] - half) << c.rings << " rings, ring " << i;
+        EXPECT_EQ(quad[1].z, c.centres[i] + half) << c.rings << " rings, ring " << i;
+      }
+  }
+}
+
+// Four quads with "Frames" 0.5: one copy of the image spans exactly three quads,
+// so the last quad restarts it, reversed in mirror mode; odd rings flip across.
+TEST(TunnelRings, ImageRestartsAfterAWholeSpanAndMirrorReversesIt) {
+  const float I = 1.0f / 3;  // t = (0.5 + 0.25)/0.25 = 3 quads per image
+  const float up[] = {0, I, I + I, (I + I) + I};
+  const float down[] = {1, 1 - I, (1 - I) - I, ((1 - I) - I) - I};
+  for (bool horizontal : {true, false}) {
+    for (bool mirror : {false, true}) {
+      RingSettings s;
+      s.ringCount = 2;
+      s.segmentCount = 4;
+      s.imageSpan = 0.5f;
+      s.horizontalTexture = horizontal;
+      s.mirrorMode = mirror;
+      auto v = Rings(s, Uniform(b));
+      const float* around = horizontal ? up : down;
+      // (first, second) corner of each quad around the ring.
+      const float pairs[4][2] = {{around[0], around[1]},
+                                 {around[1], around[2]},
+                                 {around[2], around[3]},
+                                 {mirror ? around[1] : around[0], mirror ? around[0] : around[1]}};
+      for (int i = 0; i < 2; ++i) {
+        const float far = mirror && i == 1 ? 0.0f : 1.0f, near = 1.0f - far;
+        for (int k = 0; k < 4; ++k) {
+          const Vertex* quad = &v[4 * (i * 4 + k)];
+          // (around, across) of the four corners: far and near at the first corner, near and far at the second.
+          const float expected[4][2] = {
+              {pairs[k][0], far}, {pairs[k][0], near}, {pairs[k][1], near}, {pairs[k][1], far}};
+          for (int c = 0; c < 4; ++c) {
+            const float aroundValue = horizontal ? quad[c].u : quad[c].v;
+            const float acrossValue = horizontal ? quad[c].v : quad[c].u;
+            EXPECT_EQ(aroundValue, expected[c][0]) << horizontal << mirror << " ring " << i << " quad " << k << " " << c;
+            EXPECT_EQ(acrossValue, expected[c][1]) << horizontal << mirror << " ring " << i << " quad " << k << " " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TunnelRings, LargestCountsFillTheWholeBuffer) {
   RingSettings s;
   s.ringCount = kMaxRings;
