@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
   render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
       ->check(CLI::PositiveNumber);
   render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")->check(CLI::PositiveNumber);
-  render->add_option("--set", sets, "\"Name=value\" or a ramp \"Name=start:end\"; repeatable");
+  render->add_option("--set", sets, "\"Name=value\" or a ramp \"Name=start:end\"; repeatable")
+      ->allow_extra_args(false);  // one value per --set, so a positional may follow
   render->add_option("--seek", job.seek, "Start this many seconds into the input")->check(CLI::NonNegativeNumber);
   render->add_flag("--bench", bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });

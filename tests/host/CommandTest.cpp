@@ -191,8 +191,9 @@ TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
 }
 
 TEST_F(Command, SetChangesTheOutputByExactNameAndRampsAcrossFrames) {
-  Outcome run = Stargarden("render " + kColour +
-                       " -n 1 --size 8x8 -o set.png --set Red=1 --set 'H\\V texture=0' --set 'Blue \"quoted\"=0.5'");
+  // Options may come before the effect: each --set takes one value.
+  Outcome run = Stargarden("render --set Red=1 --set 'H\\V texture=0' --set 'Blue \"quoted\"=0.5' " + kColour +
+                           " -n 1 --size 8x8 -o set.png");
   ASSERT_EQ(run.status, 0) << run.err;
   Image set = Decode("set.png")[0];
   const uint8_t* p = set.rgba.data();
