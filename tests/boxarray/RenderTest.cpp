@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "GlTest.h"
@@ -59,6 +60,77 @@ TEST_F(BoxesRender, OffShowsTheCurrentFrameOnEveryBox) {
     for (Rgba p : Frame()) ++shown[FrameNumber(p)];
     EXPECT_GT(shown[k], 2000) << "frame " << k;  // 20 boxes of about 16 × 16 pixels in front
     EXPECT_EQ(shown[k] + shown[-1], kSide * kSide) << "frame " << k << " shows other frames";
+  }
+}
+
+// With "Only front" every box is one flat quad facing the viewer, at z = centre
+// + width/2, so the lit pixels are exactly the projected quads. Each case gives
+// the quads worked out by hand from the parameters (aspect 1, "Fov" 0.5: near
+// plane 6.35, front layer at 127), so a parameter that reaches the wrong
+// quantity, or the right one unscaled, moves or resizes them.
+struct Quad {
+  float left, right, bottom, top, z;
+};
+
+TEST_F(BoxesRender, PlacementParametersMoveAndSizeTheBoxes) {
+  input->Fill(FrameColour(3));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, float>> settings;
+    std::vector<Quad> quads;
+  } cases[] = {
+      {"2 × 2 boxes 25 high, 12 apart", {},
+       {{-31, -6, 6, 31, -114.5f}, {6, 31, 6, 31, -114.5f}, {-31, -6, -31, -6, -114.5f}, {6, 31, -31, -6, -114.5f}}},
+      {"Interval by X 0.5: 50 apart", {{"Interval by X", 0.5f}},
+       {{-50, -25, 6, 31, -114.5f}, {25, 50, 6, 31, -114.5f}, {-50, -25, -31, -6, -114.5f}, {25, 50, -31, -6, -114.5f}}},
+      {"Interval by Y 0.5", {{"Interval by Y", 0.5f}},
+       {{-31, -6, 25, 50, -114.5f}, {6, 31, 25, 50, -114.5f}, {-31, -6, -50, -25, -114.5f}, {6, 31, -50, -25, -114.5f}}},
+      {"Interval by Z 0.5 with two layers: the back layer 75 behind",
+       {{"Count by Z", 0.03f}, {"Interval by Z", 0.5f}},
+       {{-31, -6, 6, 31, -114.5f}, {6, 31, 6, 31, -114.5f}, {-31, -6, -31, -6, -114.5f}, {6, 31, -31, -6, -114.5f},
+        {-31, -6, 6, 31, -189.5f}, {6, 31, 6, 31, -189.5f}, {-31, -6, -31, -6, -189.5f}, {6, 31, -31, -6, -189.5f}}},
+      {"Position by X 0.6: 0.1·(62 + 100 + 200) to the right", {{"Position by X", 0.6f}},
+       {{5.2f, 30.2f, 6, 31, -114.5f}, {42.2f, 67.2f, 6, 31, -114.5f}, {5.2f, 30.2f, -31, -6, -114.5f},
+        {42.2f, 67.2f, -31, -6, -114.5f}}},
+      {"Position by Y 0.6", {{"Position by Y", 0.6f}},
+       {{-31, -6, 42.2f, 67.2f, -114.5f}, {6, 31, 42.2f, 67.2f, -114.5f}, {-31, -6, 5.2f, 30.2f, -114.5f},
+        {6, 31, 5.2f, 30.2f, -114.5f}}},
+      {"Position by Z 0.5: half of 127 nearer", {{"Position by Z", 0.5f}},
+       {{-31, -6, 6, 31, -51}, {6, 31, 6, 31, -51}, {-31, -6, -31, -6, -51}, {6, 31, -31, -6, -51}}},
+      {"Size 0.8: 64 high and wide", {{"Size", 0.8f}},
+       {{-70, -6, 6, 70, -95}, {6, 70, 6, 70, -95}, {-70, -6, -70, -6, -95}, {6, 70, -70, -6, -95}}},
+      {"Ratio 1: twice as wide", {{"Ratio", 1.0f}},
+       {{-56, -6, 6, 31, -102}, {6, 56, 6, 31, -102}, {-56, -6, -31, -6, -102}, {6, 56, -31, -6, -102}}},
+  };
+  const double scale = 2 * 6.35 / 10;  // the frustum's 2n/(right − left), aspect 1
+  auto Pixel = [&](double coordinate, double z) { return (1 + scale * coordinate / -z) * kSide / 2; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes = std::make_unique<Instance>(plugin, kSide, kSide);
+    boxes->Set("Only front", 1.0f);
+    boxes->Set("Count by X", 0.03f);  // 2.17: two boxes per row
+    boxes->Set("Count by Y", 0.03f);
+    boxes->Set("Count by Z", 0.0f);
+    for (const auto& [name, value] : c.settings) boxes->Set(name, value);
+    const std::vector<Rgba> pixels = Frame();
+    int checked = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        // Inside some quad by more than a pixel, outside all by more than a
+        // pixel, or too close to an edge to tell.
+        bool inside = false, nearEdge = false;
+        for (const Quad& q : c.quads) {
+          const double l = Pixel(q.left, q.z), r = Pixel(q.right, q.z);
+          const double b = Pixel(q.bottom, q.z), t = Pixel(q.top, q.z);
+          const double px = x + 0.5, py = y + 0.5;
+          if (px > l + 1 && px < r - 1 && py > b + 1 && py < t - 1) inside = true;
+          else if (px > l - 1 && px < r + 1 && py > b - 1 && py < t + 1) nearEdge = true;
+        }
+        if (!inside && nearEdge) continue;
+        ++checked;
+        ASSERT_EQ(FrameNumber(pixels[y * kSide + x]), inside ? 3 : -1) << "pixel " << x << ", " << y;
+      }
+    EXPECT_GT(checked, kSide * kSide * 3 / 4);
   }
 }
 
