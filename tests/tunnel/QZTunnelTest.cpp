@@ -343,6 +343,37 @@ TEST_F(TunnelFrames, MirrorModeSetsTheHistoryWrapInTheSameFrame) {
   EXPECT_EQ(WrapST(history), repeat);
 }
 
+// The size and usage of every buffer object of 288,000 bytes: the tunnel's vertex buffer.
+std::vector<std::pair<GLint, GLint>> RingBuffers() {
+  std::vector<std::pair<GLint, GLint>> found;
+  GLint bound = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  for (GLuint name = 1; name < 4096; ++name) {
+    if (!glIsBuffer(name)) continue;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    GLint size = 0, usage = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &usage);
+    if (size == 288000) found.push_back({size, usage});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(bound));
+  return found;
+}
+
+TEST_F(TunnelFrames, LargestCountsFitTheStreamingBufferMadeAtStart) {
+  EXPECT_EQ(RingBuffers(), (std::vector<std::pair<GLint, GLint>>{{288000, GL_STREAM_DRAW}}));
+  ASSERT_EQ(tunnel.Set("Count rings", 1.0f), FF_SUCCESS);  // 100 rings
+  ASSERT_EQ(tunnel.Set("Quality", 1.0f), FF_SUCCESS);      // of 30 quads
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  ASSERT_EQ(Frame(7), FF_SUCCESS);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  int shown = 0;
+  for (Rgba pixel : target.Read()) shown += FrameNumber(pixel) == 7;
+  EXPECT_GT(shown, kWidth * kHeight / 4);
+  EXPECT_EQ(RingBuffers().size(), 1u);  // nothing was reallocated
+}
+
 // The most samples of any 640 × 480 renderbuffer: those of the smooth-edges target.
 int TargetSamples() {
   int most = 0;

@@ -188,11 +188,14 @@ TEST(TunnelRings, FramesOneLaysOneImageAroundTheRing) {
   s.horizontalTexture = true;
   s.ringCount = 1;
   auto v = Rings(s, Uniform(b));
-  for (int k = 0; k < 11; ++k) {
+  const float I = 1.0f / 12;  // t = 1·11 + 1 quads per image
+  float first = 0, second = I;  // the image advances by I per quad, in single precision
+  for (int k = 0; k < 11; ++k, first = second, second += I) {
     const Vertex* quad = &v[4 * k];
+    EXPECT_EQ(quad[0].u, first) << k;
     EXPECT_NEAR(quad[0].u, k / 12.0, 1e-6) << k;
     EXPECT_EQ(quad[1].u, quad[0].u);
-    EXPECT_NEAR(quad[2].u, (k + 1) / 12.0, 1e-6) << k;
+    EXPECT_EQ(quad[2].u, second) << k;
     EXPECT_EQ(quad[3].u, quad[2].u);
     // "H\V texture" on: the across coordinate is t, 1 at the far edge.
     EXPECT_EQ(quad[0].v, 1.0f);
