@@ -71,16 +71,16 @@ RenderResult Render(const RenderJob& job) {
     frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
   if (frames <= 0) frames = 90;
   if (reader) reader->Seek(job.seek);
-  std::string output = job.output;
-  if (output.empty()) {
-    std::string folder = job.outputStem.substr(0, job.outputStem.rfind('/') + 1);
-    if (!folder.empty()) mkdir(folder.c_str(), 0777);
-    output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
-  }
 
   Instance instance(plugin, result.width, result.height);
   InputTexture input(result.width, result.height);
   RenderTarget target(result.width, result.height);
+  std::string output = job.output;
+  if (output.empty()) {
+    std::string folder = job.outputStem.substr(0, job.outputStem.rfind('/') + 1);
+    if (!folder.empty()) mkdir(folder.c_str(), 0777);  // out/ on first use
+    output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
+  }
   MediaWriter writer(output, result.width, result.height, fps, frames);
   result.encoder = writer.Encoder();
   Image in(result.width, result.height), out(result.width, result.height);

@@ -152,6 +152,11 @@ TEST_F(Command, RendersThePatternExactlyThroughThePassThrough) {
   // One frame gives one PNG under the name as given.
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 30x20 -o one.png").status, 0);
   EXPECT_EQ(Decode("one.png").size(), 1u);
+  // Without --output: out/ and the effect's name, a video or one PNG.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16").status, 0);
+  EXPECT_EQ(Decode("out/QZPassThrough.mp4").size(), 2u);
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 32x16").status, 0);
+  EXPECT_EQ(Decode("out/QZPassThrough.png")[0].width, 32);
 }
 
 TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
