@@ -134,23 +134,43 @@ TEST_F(BoxesRender, PlacementParametersMoveAndSizeTheBoxes) {
   }
 }
 
-// Seen from the side (grid turned 90° about Y) the four layers stand next to
-// each other, the front layer on the right.
-TEST_F(BoxesRender, LayersInDepthShowFramesThirtyTwoApart) {
-  boxes->Set("Delay mode", 0.4f);  // "Z1Z2Z3Z4"
-  boxes->Set("Delay value", 1.0f);
-  boxes->Set("Rotate Y", 0.75f);
-  std::vector<Rgba> pixels;
-  for (int k = 0; k <= 129; ++k) {
-    input->Fill(FrameColour(k));
-    pixels = Frame();
+// Turning the grid lines up its layers or columns, each showing frames 32
+// apart: seen from the side (90° about Y) the four layers stand next to each
+// other, the front layer on the right; from below (90° about X) they stack with
+// the front layer at the bottom; a quarter turn about Z stands the columns of
+// "X1X2Y1Y2" on top of each other, the first column at the bottom.
+TEST_F(BoxesRender, GridRotationLinesUpDelayedLayersAndColumns) {
+  struct Case {
+    const char* what;
+    float mode;  // "Z1Z2Z3Z4" 0.4, "X1X2Y1Y2" 0.2
+    const char* rotation;
+    float countX;              // 0.1: four columns; 0.06: three, one of them on the middle column
+    bool alongRow;             // read the middle row left to right, else the middle column bottom to top
+    std::vector<int> frames;   // runs merged
+  } cases[] = {
+      {"layers, Rotate Y", 0.4f, "Rotate Y", 0.1f, true, {129 - 96, 129 - 64, 129 - 32, 129}},
+      {"layers, Rotate X", 0.4f, "Rotate X", 0.06f, false, {129, 129 - 32, 129 - 64, 129 - 96}},
+      {"columns, Rotate Z", 0.2f, "Rotate Z", 0.1f, false, {129, 129 - 32, 129 - 64, 129 - 96}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes = std::make_unique<Instance>(plugin, kSide, kSide);
+    boxes->Set("Count by X", c.countX);
+    boxes->Set("Delay mode", c.mode);
+    boxes->Set("Delay value", 1.0f);
+    boxes->Set(c.rotation, 0.75f);
+    std::vector<Rgba> pixels;
+    for (int k = 0; k <= 129; ++k) {
+      input->Fill(FrameColour(k));
+      pixels = Frame();
+    }
+    std::vector<int> seen;
+    for (int i = 0; i < kSide; ++i) {
+      int k = c.alongRow ? At(pixels, i, kSide / 2) : At(pixels, kSide / 2, i);
+      if (k >= 0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
+    }
+    EXPECT_EQ(seen, c.frames);
   }
-  std::vector<int> seen;  // frame numbers along the middle row, left to right, runs merged
-  for (int x = 0; x < kSide; ++x) {
-    int k = At(pixels, x, kSide / 2);
-    if (k >= 0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
-  }
-  EXPECT_EQ(seen, (std::vector<int>{129 - 96, 129 - 64, 129 - 32, 129}));
 }
 
 TEST_F(BoxesRender, FacesSeenFromFrontAndBehind) {
