@@ -249,6 +249,38 @@ TEST_F(BoxesRender, GlStateAfterAFrame) {
   }
 }
 
+// The frustum and the box orientation a frame leaves behind, for the
+// parameters that reach only the matrices. The modelview is Rx·Ry·Rz·scale
+// (25, 25, 25 at the defaults and aspect 1): a quarter turn shows up as a
+// column of the scale moved to another axis.
+TEST_F(BoxesRender, FovAndBoxRotationsReachTheMatrices) {
+  input->Fill(FrameColour(5));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, float>> settings;
+    std::vector<std::pair<int, float>> projection, modelview;  // (element, value), column-major
+  } cases[] = {
+      {"Fov 1: near plane 25.1", {{"Fov", 1.0f}}, {{0, 5.02f}, {5, 5.02f}}, {{0, 25}, {5, 25}, {10, 25}}},
+      {"Fov 0: near plane 0.1", {{"Fov", 0.0f}}, {{0, 0.02f}, {5, 0.02f}}, {}},
+      {"RotateCube X 0.75: y to z", {{"RotateCube X", 0.75f}}, {}, {{0, 25}, {5, 0}, {6, 25}, {9, -25}}},
+      {"RotateCube Y 0.75: z to x", {{"RotateCube Y", 0.75f}}, {}, {{5, 25}, {8, 25}, {2, -25}}},
+      {"RotateCibe Z 0.75: x to y", {{"RotateCibe Z", 0.75f}}, {}, {{10, 25}, {1, 25}, {4, -25}}},
+      {"X then Y: Rx·Ry takes x to −z, then to y", {{"RotateCube X", 0.75f}, {"RotateCube Y", 0.75f}}, {},
+       {{1, 25}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes = std::make_unique<Instance>(plugin, kSide, kSide);
+    for (const auto& [name, value] : c.settings) boxes->Set(name, value);
+    Frame();
+    float projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (const auto& [i, value] : c.projection) EXPECT_NEAR(projection[i], value, 1e-5) << "projection " << i;
+    for (const auto& [i, value] : c.modelview) EXPECT_NEAR(modelview[i], value, 1e-4) << "modelview " << i;
+  }
+}
+
 // Multisampled edges resolve to pixels only partly covered by a box.
 int PartlyCovered(const std::vector<Rgba>& pixels) {
   int n = 0;
