@@ -144,9 +144,9 @@ TEST_F(BoxesRender, GridRotationLinesUpDelayedLayersAndColumns) {
     const char* what;
     float mode;  // "Z1Z2Z3Z4" 0.4, "X1X2Y1Y2" 0.2
     const char* rotation;
-    float countX;              // 0.1: four columns; 0.06: three, one of them on the middle column
-    bool alongRow;             // read the middle row left to right, else the middle column bottom to top
-    std::vector<int> frames;   // runs merged
+    float countX;  // 0.1: four columns; 0.06: three, one of them on the middle column
+    bool alongRow;  // read the middle row left to right, else the middle column bottom to top
+    std::vector<int> frames;  // runs merged
   } cases[] = {
       {"layers, Rotate Y", 0.4f, "Rotate Y", 0.1f, true, {129 - 96, 129 - 64, 129 - 32, 129}},
       {"layers, Rotate X", 0.4f, "Rotate X", 0.06f, false, {129, 129 - 32, 129 - 64, 129 - 96}},
