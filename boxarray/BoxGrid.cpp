@@ -35,9 +35,9 @@ template <int M>
 void WriteInstances(const BoxLayout& g, const float* delays, float writeOffset, InstanceVertex* out) {
   const int strideZ = g.countX * g.countY;
   for (int x = 0; x < g.countX; ++x) {
-    const float cx = g.x0 + x * g.stepX;
+    const float cx = static_cast<float>(g.x0 + x * static_cast<double>(g.stepX));
     for (int y = 0; y < g.countY; ++y) {
-      const float cy = g.y0 - y * g.stepY;
+      const float cy = static_cast<float>(g.y0 - y * static_cast<double>(g.stepY));
       const float* delay = delays + x + g.countX * y;
       float cz = g.z0;
       for (int z = 0; z < g.countZ; ++z) {
@@ -66,9 +66,11 @@ void WriteBoxTemplate(bool onlyFront, bool flipBack, TemplateVertex* vertices, i
     for (int k = 0; k < m; ++k) *vertices++ = box[k];
 }
 
+// Each quantity is formed in double precision from the stored floats and kept
+// as a float, one rounding per quantity.
 BoxSize SizeOfBox(float size, float ratio, float aspect) {
   const float height = static_cast<float>(100 * SignedSquare(size, 0));
-  return {aspect * ratio / 0.5f * height, height};
+  return {static_cast<float>(static_cast<double>(aspect) * ratio / 0.5 * height), height};
 }
 
 BoxLayout LayOutBoxes(const BoxGridSettings& s) {
@@ -77,24 +79,25 @@ BoxLayout LayOutBoxes(const BoxGridSettings& s) {
   g.countY = s.countY;
   g.countZ = s.countZ;
   g.box = SizeOfBox(s.size, s.ratio, s.aspect);
-  g.frontDistance = 100 / (5 / s.nearPlane);
-  g.viewHeight = 10 * g.frontDistance / s.nearPlane;
-  const float sx = g.box.width, sy = g.box.height, E = g.frontDistance, G = g.viewHeight;
-  g.stepX = sx + s.intervalX;
-  g.stepY = sy + s.intervalY;
-  g.stepZ = sx + s.intervalZ;
-  g.extentX = s.countX * g.stepX - s.intervalX;
-  g.extentY = s.countY * g.stepY - s.intervalY;
-  g.spanZ = (s.countZ - 1) * g.stepZ;
-  const float offX = (s.positionX - 0.5f) * (g.extentX + 100 + G);
-  const float offY = (s.positionY - 0.5f) * (g.extentY + 100 + G);
-  const float offZ = s.positionZ * (g.spanZ + E);
-  g.x0 = offX - g.extentX / 2 + sx / 2;
-  g.y0 = g.extentY / 2 + offY - sy / 2;
-  g.z0 = offZ - E;
+  const double n = s.nearPlane;
+  g.frontDistance = static_cast<float>(100 / (5 / n));
+  g.viewHeight = static_cast<float>(10 * static_cast<double>(g.frontDistance) / n);
+  const double sx = g.box.width, sy = g.box.height, E = g.frontDistance, G = g.viewHeight;
+  g.stepX = static_cast<float>(sx + s.intervalX);
+  g.stepY = static_cast<float>(sy + s.intervalY);
+  g.stepZ = static_cast<float>(sx + s.intervalZ);
+  g.extentX = static_cast<float>(s.countX * static_cast<double>(g.stepX) - s.intervalX);
+  g.extentY = static_cast<float>(s.countY * static_cast<double>(g.stepY) - s.intervalY);
+  g.spanZ = static_cast<float>((s.countZ - 1) * static_cast<double>(g.stepZ));
+  const float offX = static_cast<float>((s.positionX - 0.5) * (g.extentX + 100.0 + G));
+  const float offY = static_cast<float>((s.positionY - 0.5) * (g.extentY + 100.0 + G));
+  const float offZ = static_cast<float>(s.positionZ * (g.spanZ + E));
+  g.x0 = static_cast<float>(offX - g.extentX / 2.0 + sx / 2);
+  g.y0 = static_cast<float>(g.extentY / 2.0 + offY - sy / 2);
+  g.z0 = static_cast<float>(offZ - E);
   g.centreX = offX;
   g.centreY = offY;
-  g.centreZ = offZ - E - g.spanZ / 2;
+  g.centreZ = static_cast<float>(offZ - E - g.spanZ / 2.0);
   return g;
 }
 

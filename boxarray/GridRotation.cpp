@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Parameters.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -39,9 +41,9 @@ void GridRotation(float pivotX, float pivotY, float pivotZ, float rotateX, float
                   float matrix[16]) {
   double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Translate(m, pivotX, pivotY, pivotZ);
-  Rotate(m, (rotateX - 0.5f) * 360, 1, 0, 0);
-  Rotate(m, (rotateY - 0.5f) * 360, 0, 1, 0);
-  Rotate(m, (rotateZ - 0.5f) * 360, 0, 0, 1);
+  Rotate(m, RotationDegrees(rotateX), 1, 0, 0);
+  Rotate(m, RotationDegrees(rotateY), 0, 1, 0);
+  Rotate(m, RotationDegrees(rotateZ), 0, 0, 1);
   Translate(m, -pivotX, -pivotY, -pivotZ);
   for (int i = 0; i < 16; ++i) matrix[i] = static_cast<float>(m[i]);
 }

@@ -31,8 +31,6 @@ const char* const kFragmentShader =
     "vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\tvec4 c = texture3D(inputTexture, texCoord);   "
     "gl_FragColor = c;}";
 
-float Degrees(float v) { return (v - 0.5f) * 360; }
-
 }  // namespace
 
 QZArrayBoxes::QZArrayBoxes() {
@@ -241,9 +239,9 @@ void QZArrayBoxes::ApplyModelview() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   const BoxSize box = SizeOfBox(size, ratio, aspect);
-  glRotatef(Degrees(cubeRotateX), 1, 0, 0);
-  glRotatef(Degrees(cubeRotateY), 0, 1, 0);
-  glRotatef(Degrees(cubeRotateZ), 0, 0, 1);
+  glRotatef(RotationDegrees(cubeRotateX), 1, 0, 0);
+  glRotatef(RotationDegrees(cubeRotateY), 0, 1, 0);
+  glRotatef(RotationDegrees(cubeRotateZ), 0, 0, 1);
   glScalef(box.width, box.height, box.width);
   // The front quad alone turns about its own centre when moved into the box centre.
   if (IsOn(onlyFront) && IsOn(frontShift)) glTranslatef(0, 0, -0.5f);

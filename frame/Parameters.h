@@ -28,6 +28,9 @@ inline bool IsOn(FFUInt32 bits) { return bits != 0; }
 // The received value of a SetParameter call as a float.
 inline float ParameterFloat(const SetParameterStruct* p) { return BitsFloat(p->NewParameterValue.UIntValue); }
 
+// A rotation parameter in degrees, (v − 0.5)·360, formed in double and rounded once.
+inline float RotationDegrees(float v) { return static_cast<float>((v - 0.5) * 360.0); }
+
 // n = trunc(v·range + minimum), with v clamped into 0..1 first.
 int QuantiseCount(float v, int range, int minimum);
 // What GetParameter answers for a count: (n − minimum)/range, rounded to float.

@@ -282,9 +282,9 @@ void QZArrayScreens::SetBlendMode() const {
 void QZArrayScreens::ApplyModelview() const {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glRotatef((plain[kRotateScreenX] - 0.5f) * 360.0f, 1, 0, 0);
-  glRotatef((plain[kRotateScreenY] - 0.5f) * 360.0f, 0, 1, 0);
-  glRotatef((plain[kRotateScreenZ] - 0.5f) * 360.0f, 0, 0, 1);
+  glRotatef(RotationDegrees(plain[kRotateScreenX]), 1, 0, 0);
+  glRotatef(RotationDegrees(plain[kRotateScreenY]), 0, 1, 0);
+  glRotatef(RotationDegrees(plain[kRotateScreenZ]), 0, 0, 1);
 }
 
 void QZArrayScreens::ComputeDelays() {

@@ -160,8 +160,8 @@ void QZTunnel::ApplyModelview() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   const float halfSegment = static_cast<float>((360.0 / segmentCount) / 2);
-  glRotatef(static_cast<float>((rotateX - 0.5) * 360), 1, 0, 0);
-  glRotatef(static_cast<float>((rotateY - 0.5) * 360), 0, 1, 0);
+  glRotatef(RotationDegrees(rotateX), 1, 0, 0);
+  glRotatef(RotationDegrees(rotateY), 0, 1, 0);
   // "Position by Z" runs over the tunnel's whole length, 0.5 at its middle.
   const double z = (positionZ - 0.5) * (static_cast<double>(ringWidth) + ringInterval) * 100 * ringCount;
   glTranslatef(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),

@@ -141,6 +141,32 @@ TEST(BoxPlacement, EveryVertexOfABoxCarriesItsCentreAndDelay) {
   EXPECT_EQ(p.vertices[1920].cx, -9.0f);  // 24·80 vertices, no more
 }
 
+TEST(BoxPlacement, QuantitiesAreFormedInDoublePrecisionAndRoundedOnce) {
+  BoxGridSettings s = Defaults(16.0f / 9);
+  s.countX = s.countY = s.countZ = 40;
+  s.size = 0.37f;
+  s.ratio = 0.71f;
+  s.intervalX = 3.7f, s.intervalY = 11.3f, s.intervalZ = 7.9f;
+  s.positionX = 0.83f, s.positionY = 0.29f, s.positionZ = 0.61f;
+  Placement p(s, kFrontVertices);
+  const BoxLayout& g = p.layout;
+  const double sx = static_cast<double>(s.aspect) * s.ratio / 0.5 * g.box.height;
+  EXPECT_EQ(g.box.width, static_cast<float>(sx));
+  const float offX = static_cast<float>((s.positionX - 0.5) * (g.extentX + 100.0 + g.viewHeight));
+  EXPECT_EQ(g.centreX, offX);
+  EXPECT_EQ(g.x0, static_cast<float>(offX - g.extentX / 2.0 + g.box.width / 2.0));
+  int k = 0;
+  for (int x = 0; x < 40; ++x)
+    for (int y = 0; y < 40; ++y) {
+      float cz = g.z0;  // each layer one float step of stepZ behind the last
+      for (int z = 0; z < 40; ++z, k += kFrontVertices, cz -= g.stepZ) {
+        ASSERT_EQ(p.vertices[k].cx, static_cast<float>(g.x0 + x * static_cast<double>(g.stepX))) << x;
+        ASSERT_EQ(p.vertices[k].cy, static_cast<float>(g.y0 - y * static_cast<double>(g.stepY))) << y;
+        ASSERT_EQ(p.vertices[k].cz, cz) << z;
+      }
+    }
+}
+
 TEST(BoxPlacement, OnlyFrontWritesFourVerticesPerBox) {
   Placement p(Defaults(1.0f), kFrontVertices);
   EXPECT_EQ(p.vertices[319].cz, -p.layout.frontDistance - 111);

@@ -36,6 +36,14 @@ TEST(Parameters, ModesReachTheLastEntryOnlyAtOne) {
   EXPECT_EQ(ModeValue(6, 7), 1.0f);
 }
 
+TEST(Parameters, RotationDegreesRoundOnce) {
+  EXPECT_EQ(RotationDegrees(0.5f), 0.0f);
+  EXPECT_EQ(RotationDegrees(1.0f), 180.0f);
+  // In float arithmetic 0.2f − 0.5f rounds before the product and gives −108.00001.
+  EXPECT_EQ(RotationDegrees(0.2f), -108.0f);
+  EXPECT_EQ(RotationDegrees(0.01f), static_cast<float>((static_cast<double>(0.01f) - 0.5) * 360));
+}
+
 TEST(Parameters, StoreIfChangedReportsOnlyChanges) {
   int stored = 4;
   EXPECT_FALSE(StoreIfChanged(stored, 4));
