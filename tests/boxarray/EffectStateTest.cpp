@@ -29,12 +29,8 @@ class BoxesEffect : public GlTest {
     p.NewParameterValue.UIntValue = bits;
     return effect.SetParameter(&p);
   }
-  FFResult Set(FFUInt32 index, float v) {
-    FFUInt32 bits;
-    memcpy(&bits, &v, 4);
-    return SetBits(index, bits);
-  }
-  // One frame as a host draws it into the 64 × 48 target->
+  FFResult Set(FFUInt32 index, float v) { return SetBits(index, FloatBits(v)); }
+  // One frame as a host draws it into the 64 × 48 target.
   FFResult Frame(FFUInt32 inputCount = 1) {
     target->Clear();
     glViewport(0, 0, target->Width(), target->Height());

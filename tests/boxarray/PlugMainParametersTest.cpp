@@ -5,15 +5,10 @@
 #include <string>
 
 #include "GlTest.h"
+#include "Parameters.h"
 #include "Plugin.h"
 
 namespace {
-
-FFUInt32 Bits(float v) {
-  FFUInt32 b;
-  memcpy(&b, &v, 4);
-  return b;
-}
 
 class BoxesPlugMain : public GlTest {
  protected:
@@ -71,25 +66,25 @@ TEST_F(BoxesPlugMain, SetReadBackAndDisplay) {
     FFUInt32 readBack;                // what GetParameter answers afterwards
     std::optional<std::string> text;  // what GetParameterDisplay answers
   } cases[] = {
-      {"Count by X", Bits(1.0f), Bits(1.0f), "40"},
-      {"Count by X", Bits(0.0f), Bits(0.0f), "1"},
-      {"Count by Y", Bits(2.0f), Bits(1.0f), "40"},  // clamped into the buffers
-      {"Count by Z", Bits(0.5f), Bits(static_cast<float>(19.0 / 39)), "20"},  // 20.5 truncated
-      {"Delay mode", Bits(0.7f), Bits(0.6f), "CHESS"},                       // 6.99999988
-      {"Delay mode", Bits(0.75f), Bits(0.7f), "RANDX"},
-      {"Delay mode", Bits(0.7f), Bits(0.6f), "CHESS"},  // the value read for mode 7, sent back
-      {"Delay mode", Bits(0.9f), Bits(0.8f), "RANDY"},
-      {"Delay mode", Bits(1.0f), Bits(1.0f), "RANDXYZ"},
-      {"Delay mode", Bits(0.4f), Bits(0.4f), "Z1Z2Z3Z4"},
-      {"Delay value", Bits(1.0f), Bits(1.0f), std::nullopt},
-      {"Delay value", Bits(0.3f), Bits(static_cast<float>(38.0 / 127)), std::nullopt},  // 38.1
-      {"Interval by Z", Bits(0.3f), Bits(0.3f), std::nullopt},
-      {"Size", Bits(2.5f), Bits(2.5f), std::nullopt},  // plain floats are stored as received
-      {"Position by Z", Bits(-1.0f), Bits(-1.0f), std::nullopt},
-      {"RotateCibe Z", Bits(0.25f), Bits(0.25f), std::nullopt},
-      {"Only front", Bits(1.0f), Bits(1.0f), std::nullopt},
-      {"Order revers", Bits(1.0f), Bits(1.0f), std::nullopt},
-      {"Smooth edges", Bits(1.0f), Bits(1.0f), std::nullopt},
+      {"Count by X", FloatBits(1.0f), FloatBits(1.0f), "40"},
+      {"Count by X", FloatBits(0.0f), FloatBits(0.0f), "1"},
+      {"Count by Y", FloatBits(2.0f), FloatBits(1.0f), "40"},  // clamped into the buffers
+      {"Count by Z", FloatBits(0.5f), FloatBits(static_cast<float>(19.0 / 39)), "20"},  // 20.5 truncated
+      {"Delay mode", FloatBits(0.7f), FloatBits(0.6f), "CHESS"},                       // 6.99999988
+      {"Delay mode", FloatBits(0.75f), FloatBits(0.7f), "RANDX"},
+      {"Delay mode", FloatBits(0.7f), FloatBits(0.6f), "CHESS"},  // the value read for mode 7, sent back
+      {"Delay mode", FloatBits(0.9f), FloatBits(0.8f), "RANDY"},
+      {"Delay mode", FloatBits(1.0f), FloatBits(1.0f), "RANDXYZ"},
+      {"Delay mode", FloatBits(0.4f), FloatBits(0.4f), "Z1Z2Z3Z4"},
+      {"Delay value", FloatBits(1.0f), FloatBits(1.0f), std::nullopt},
+      {"Delay value", FloatBits(0.3f), FloatBits(static_cast<float>(38.0 / 127)), std::nullopt},  // 38.1
+      {"Interval by Z", FloatBits(0.3f), FloatBits(0.3f), std::nullopt},
+      {"Size", FloatBits(2.5f), FloatBits(2.5f), std::nullopt},  // plain floats are stored as received
+      {"Position by Z", FloatBits(-1.0f), FloatBits(-1.0f), std::nullopt},
+      {"RotateCibe Z", FloatBits(0.25f), FloatBits(0.25f), std::nullopt},
+      {"Only front", FloatBits(1.0f), FloatBits(1.0f), std::nullopt},
+      {"Order revers", FloatBits(1.0f), FloatBits(1.0f), std::nullopt},
+      {"Smooth edges", FloatBits(1.0f), FloatBits(1.0f), std::nullopt},
       {"Smooth edges", 0x80000000u, 0x80000000u, std::nullopt},  // negative zero kept as sent
       {"Front shift", 0x3F000001u, 0x3F000001u, std::nullopt},
   };
@@ -100,7 +95,7 @@ TEST_F(BoxesPlugMain, SetReadBackAndDisplay) {
     EXPECT_EQ(boxes.GetBits(index), c.readBack);
     EXPECT_EQ(boxes.Display(index), c.text);
   }
-  EXPECT_EQ(boxes.SetBits(25, Bits(0.5f)), FF_FAIL);
+  EXPECT_EQ(boxes.SetBits(25, FloatBits(0.5f)), FF_FAIL);
   EXPECT_EQ(boxes.GetBits(25), FF_FAIL);
   EXPECT_EQ(boxes.Display(0), std::nullopt);
 }

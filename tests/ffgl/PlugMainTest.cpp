@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GlTest.h"
+#include "Parameters.h"
 #include "Plugin.h"
 
 namespace {
@@ -16,12 +17,6 @@ FFMixed In(FFUInt32 v, uint32_t junkHigh = 0) {
   FFMixed m{};
   m.PointerValue = reinterpret_cast<void*>(static_cast<uintptr_t>(junkHigh) << 32 | v);
   return m;
-}
-
-float AsFloat(FFUInt32 bits) {
-  float f;
-  memcpy(&f, &bits, 4);
-  return f;
 }
 
 const uintptr_t kFailPointer = 0xFFFFFFFFu;  // FF_FAIL, zero-extended
@@ -84,7 +79,7 @@ TEST_F(PlugMainTest, ParameterTableAnswersByIndex) {
     memcpy(expected, row.name, strnlen(row.name, 16));
     EXPECT_EQ(0, memcmp(name, expected, 16));  // NUL-padded, or full with no terminator
     EXPECT_EQ(Call(FF_GETPARAMETERTYPE, In(row.index)).UIntValue, row.type);
-    EXPECT_EQ(AsFloat(Call(FF_GETPARAMETERDEFAULT, In(row.index)).UIntValue), row.defaultValue);
+    EXPECT_EQ(BitsFloat(Call(FF_GETPARAMETERDEFAULT, In(row.index)).UIntValue), row.defaultValue);
     // Hosts set only the low half of the input; junk above it changes nothing.
     EXPECT_EQ(Call(FF_GETPARAMETERTYPE, In(row.index, 0xDEADBEEF)).UIntValue, row.type);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GlTest.h"
+#include "Parameters.h"
 #include "QZTunnel.h"
 
 namespace {
@@ -21,8 +22,7 @@ class TunnelClass : public GlTest {
   void TearDown() override { tunnel.DeInitGL(); }
 
   void Set(FFUInt32 index, float v) {
-    SetParameterStruct p{index, {}};
-    memcpy(&p.NewParameterValue.UIntValue, &v, 4);
+    SetParameterStruct p{index, MixedValue(FloatBits(v))};
     ASSERT_EQ(tunnel.SetParameter(&p), FF_SUCCESS);
   }
 

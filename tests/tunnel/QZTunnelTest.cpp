@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "GlTest.h"
+#include "Parameters.h"
 #include "Plugin.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-
-FFUInt32 Bits(float v) {
-  FFUInt32 bits;
-  memcpy(&bits, &v, 4);
-  return bits;
-}
 
 class TunnelTest : public GlTest {
  protected:
@@ -62,8 +57,8 @@ TEST_F(TunnelTest, ParametersQuantiseReadBackAndDisplay) {
   Instance tunnel(plugin, 64, 64);
   const FFUInt32 delayMode = plugin.ParameterIndex("Delay mode");
   // The defaults: 4 rings of 11 quads, Off, delay value 63.
-  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Count rings")), Bits(0.030303031f));
-  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Quality")), Bits(0.2962963f));
+  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Count rings")), FloatBits(0.030303031f));
+  EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Quality")), FloatBits(0.2962963f));
   EXPECT_EQ(tunnel.Get("Delay value"), static_cast<float>(63 / 127.0));
   EXPECT_EQ(tunnel.Display(delayMode), "Off");
 
@@ -94,7 +89,7 @@ TEST_F(TunnelTest, ParametersQuantiseReadBackAndDisplay) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(tunnel.Set(c.name, c.value), FF_SUCCESS) << c.name;
-    EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex(c.name)), Bits(c.readBack)) << c.name << " " << c.value;
+    EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex(c.name)), FloatBits(c.readBack)) << c.name << " " << c.value;
     if (c.modeName) {
       EXPECT_EQ(tunnel.Display(delayMode), c.modeName) << c.value;
     }
