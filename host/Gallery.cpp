@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "ContactSheet.h"
 #include "Effects.h"
@@ -37,7 +37,8 @@ std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
 }
 
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
-  mkdir(outputFolder.c_str(), 0777);
+  std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
+  std::filesystem::create_directories(outputFolder, ignored);
   // One row per effect: its defaults, then its variants.
   std::vector<std::vector<Image>> rows;
   std::vector<std::vector<std::string>> rowLabels;

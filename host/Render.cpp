@@ -1,9 +1,8 @@
 #include "Render.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -77,8 +76,8 @@ RenderResult Render(const RenderJob& job) {
   RenderTarget target(result.width, result.height);
   std::string output = job.output;
   if (output.empty()) {
-    std::string folder = job.outputStem.substr(0, job.outputStem.rfind('/') + 1);
-    if (!folder.empty()) mkdir(folder.c_str(), 0777);  // out/ on first use
+    std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
+    std::filesystem::create_directories(std::filesystem::path(job.outputStem).parent_path(), ignored);
     output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
   }
   MediaWriter writer(output, result.width, result.height, fps, frames);

@@ -267,15 +267,15 @@ TEST_F(Command, GalleryRendersAClipEachAndALabelledContactSheet) {
   fs::create_directory(folder / "plugins");
   fs::copy_file(kPassThrough, folder / "plugins" / "QZTunnel.so");
   fs::copy_file(kColour, folder / "plugins" / "QZMultiSphere.so");
-  Outcome run = Stargarden("gallery --output shots", "STARGARDEN_PLUGINS=plugins");
+  Outcome run = Stargarden("gallery --output out/shots", "STARGARDEN_PLUGINS=plugins");  // folders made as needed
   ASSERT_EQ(run.status, 0) << run.err;
   // The stand-ins lack the effects' own parameters, so only the defaults render.
   EXPECT_NE(run.err.find("no parameter named \"Count rings\""), std::string::npos) << run.err;
-  std::vector<Image> tunnel = Decode("shots/tunnel.mp4");
+  std::vector<Image> tunnel = Decode("out/shots/tunnel.mp4");
   EXPECT_EQ(tunnel.size(), 60u);
   EXPECT_EQ(tunnel[0].width, 256);
-  EXPECT_EQ(Decode("shots/spheres.mp4").size(), 60u);
-  std::vector<Image> sheet = Decode("shots/gallery.png");
+  EXPECT_EQ(Decode("out/shots/spheres.mp4").size(), 60u);
+  std::vector<Image> sheet = Decode("out/shots/gallery.png");
   ASSERT_EQ(sheet.size(), 1u);
   SheetLayout layout = LayoutSheet(2, 1, 256, 144);
   EXPECT_EQ(sheet[0].width, layout.width);
