@@ -64,6 +64,8 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
         files.insert(files.end(), result.files.begin(), result.files.end());
         rows.back().push_back(std::move(result.last));
         rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
+      } catch (const Interrupted&) {
+        throw;
       } catch (const std::exception& e) {
         // A setting this build of the effect lacks, or an effect that fails:
         // the sheet shows the rest.

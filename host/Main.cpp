@@ -5,9 +5,11 @@
 //   stargarden render tunnel --input clip.mp4 --set "Delay mode=0.2" --output out/clip.mp4
 //   stargarden gallery
 //
-// Every failure prints one line "stargarden: …" on standard error and exits 2.
+// Every failure prints one line "stargarden: …" on standard error and exits 2;
+// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
 
+  for (int signal : {SIGINT, SIGTERM}) {
+    auto previous = std::signal(signal, [](int) { RequestStop(); });
+    if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
+  }
   try {
     if (app.got_subcommand("list")) {
       List(pluginFolder);
@@ -144,6 +150,9 @@ int main(int argc, char** argv) {
       GlContext context;
       for (const std::string& file : RenderGallery(pluginFolder, galleryFolder)) std::printf("wrote %s\n", file.c_str());
     }
+  } catch (const Interrupted& e) {
+    std::fprintf(stderr, "\nstargarden: %s\n", e.what());
+    return 130;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "stargarden: %s\n", e.what());
     return 2;

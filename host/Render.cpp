@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+volatile std::sig_atomic_t stopRequested = 0;
+
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // "\r 45/120 frames  30.1 fps  2.5 s left" on standard error, from the first
@@ -47,6 +49,8 @@ std::string ParameterList(const Plugin& plugin) {
 }
 
 }  // namespace
+
+void RequestStop() { stopRequested = 1; }
 
 RenderResult Render(const RenderJob& job) {
   Plugin plugin(job.plugin);
@@ -87,6 +91,7 @@ RenderResult Render(const RenderJob& job) {
   Progress progress(job.progress);
   Clock::time_point start = Clock::now();
   for (int k = 0; k < frames; ++k) {
+    if (stopRequested) throw Interrupted();
     Clock::time_point step = Clock::now();
     if (!reader) {
       DrawTestPattern(in, k);

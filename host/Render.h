@@ -11,6 +11,8 @@
 // input ends early its last frame is held.
 #pragma once
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ struct RenderResult {
   double total = 0, input = 0, effect = 0, readBack = 0, encode = 0;
 };
 
-// Throws UsageError, PluginError or MediaError; no output file is left behind
-// unless the render completed.
+// Throws UsageError, PluginError, MediaError or Interrupted; no output file is
+// left behind unless the render completed.
 RenderResult Render(const RenderJob& job);
+
+// Safe to call from a signal handler: the running render stops before its next
+// frame by throwing Interrupted, which removes its unfinished files on the way out.
+void RequestStop();
+struct Interrupted : std::runtime_error {
+  Interrupted() : std::runtime_error("interrupted") {}
+};

@@ -263,6 +263,20 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   }
 }
 
+TEST_F(Command, InterruptStopsTheRenderAndRemovesItsUnfinishedFiles) {
+  // A render far longer than the second it is given before SIGTERM (a shell's
+  // background job ignores SIGINT, so Ctrl-C is stood in for by SIGTERM).
+  std::string command = "cd '" + folder.string() + "' && { " STARGARDEN_COMMAND " render " + kPassThrough +
+                        " --frames 1000000 --size 64x32 -q -o long.mp4 2>stderr.txt & pid=$!; sleep 1; "
+                        "kill -TERM $pid; wait $pid; echo $? >status.txt; }";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "status.txt"), "130\n");
+  EXPECT_NE(ReadFile(folder / "stderr.txt").find("stargarden: interrupted"), std::string::npos);
+  fs::remove(folder / "status.txt");
+  fs::remove(folder / "stderr.txt");
+  EXPECT_EQ(Files(), std::vector<std::string>{});  // neither long.mp4 nor .long.mp4.part
+}
+
 TEST_F(Command, GalleryRendersAClipEachAndALabelledContactSheet) {
   fs::create_directory(folder / "plugins");
   fs::copy_file(kPassThrough, folder / "plugins" / "QZTunnel.so");
