@@ -19,11 +19,7 @@ TEST_F(BoxesPlugMain, InformationRecord) { ExpectPackInformation(plugin, "QZBO",
 
 TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
-  const struct {
-    const char* name;
-    FFUInt32 type;
-    float defaultValue;
-  } expected[25] = {{"Size", S, 0.5f},          {"Ratio", S, 0.5f},         {"Count by X", S, 0.1f},
+  ExpectParameterTable(plugin, {{"Size", S, 0.5f},          {"Ratio", S, 0.5f},         {"Count by X", S, 0.1f},
                     {"Count by Y", S, 0.12f},   {"Count by Z", S, 0.1f},    {"Interval by X", S, 0.12f},
                     {"Interval by Y", S, 0.12f}, {"Interval by Z", S, 0.12f}, {"Position by X", S, 0.5f},
                     {"Position by Y", S, 0.5f}, {"Position by Z", S, 0.0f}, {"RotateCube X", S, 0.5f},
@@ -31,16 +27,7 @@ TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
                     {"Only front", B, 0.0f},    {"Flip back", B, 0.0f},     {"Front shift", B, 0.0f},
                     {"Delay mode", S, 0.0f},    {"Delay value", S, 0.5f},   {"Order revers", B, 0.0f},
                     {"Rotate X", S, 0.5f},      {"Rotate Y", S, 0.5f},      {"Rotate Z", S, 0.5f},
-                    {"Smooth edges", B, 0.0f}};
-  ASSERT_EQ(plugin.Parameters().size(), 25u);
-  for (FFUInt32 i = 0; i < 25; ++i) {
-    const ParameterInfo& p = plugin.Parameters()[i];
-    EXPECT_EQ(p.index, i);
-    EXPECT_EQ(p.name, expected[i].name) << i;
-    EXPECT_EQ(p.type, expected[i].type) << i;
-    EXPECT_EQ(p.defaultValue, expected[i].defaultValue) << i;
-  }
-  EXPECT_EQ(plugin.Call(FF_GETPARAMETERNAME, 25u).UIntValue, 0u);
+                    {"Smooth edges", B, 0.0f}});
 }
 
 // After instantiation the host has applied every default.

@@ -34,6 +34,19 @@ void ExpectPackInformation(const Plugin& plugin, const std::string& id, const st
   EXPECT_EQ(plugin.Capability(FF_CAP_MAXIMUMINPUTFRAMES), 1u);
 }
 
+void ExpectParameterTable(const Plugin& plugin, const std::vector<ParameterRow>& rows) {
+  const std::vector<ParameterInfo>& table = plugin.Parameters();
+  ASSERT_EQ(table.size(), rows.size());
+  for (FFUInt32 i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(table[i].index, i);
+    EXPECT_EQ(table[i].name, rows[i].name);
+    EXPECT_EQ(table[i].type, rows[i].type);
+    EXPECT_EQ(table[i].defaultValue, rows[i].defaultValue);
+  }
+  EXPECT_EQ(plugin.Call(FF_GETPARAMETERNAME, static_cast<FFUInt32>(rows.size())).PointerValue, nullptr);
+}
+
 GlState ReadGlState() {
   auto integer = [](GLenum name) {
     GLint v = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GlContext.h"
 #include "Plugin.h"
@@ -32,6 +33,14 @@ int FrameNumber(Rgba pixel);
 // The information record every plugin of the pack carries: API 1.0, version
 // 1.0, an effect with exactly one input, the pack's description and an about text.
 void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name);
+
+// The parameter table a plugin declares, in index order: names, types and defaults.
+struct ParameterRow {
+  const char* name;
+  FFUInt32 type;
+  float defaultValue;
+};
+void ExpectParameterTable(const Plugin& plugin, const std::vector<ParameterRow>& rows);
 
 struct GlState {
   int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;

@@ -96,13 +96,8 @@ class ScreenArray : public GlTest {
 TEST_F(ScreenArray, InformationRecord) { ExpectPackInformation(plugin, "QZAS", "QZArrayOfScreens"); }
 
 TEST_F(ScreenArray, ParameterTable) {
-  struct Row {
-    const char* name;
-    FFUInt32 type;
-    float defaultValue;
-  };
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
-  const Row rows[] = {
+  ExpectParameterTable(plugin, {
       {"Size", S, 0.25f},          {"Ratio", S, 0.5f},          {"Count by X", S, 0.09f},
       {"Count by Y", S, 0.09f},    {"Count by Z", S, 0.09f},    {"Interval by X", S, 0.05f},
       {"Interval by Y", S, 0.05f}, {"Interval by Z", S, 0.0f},  {"Autosize", B, 1.0f},
@@ -113,15 +108,7 @@ TEST_F(ScreenArray, ParameterTable) {
       {"Order revers", B, 0.0f},   {"Randomize", S, 0.0f},      {"Random sample", S, 0.0f},
       {"Rotate X", S, 0.5f},       {"Rotate Y", S, 0.5f},       {"Rotate Z", S, 0.5f},
       {"Smooth edges", B, 0.0f},
-  };
-  const std::vector<ParameterInfo>& table = plugin.Parameters();
-  ASSERT_EQ(table.size(), 28u);
-  for (FFUInt32 i = 0; i < 28; ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(table[i].name, rows[i].name);
-    EXPECT_EQ(table[i].type, rows[i].type);
-    EXPECT_EQ(table[i].defaultValue, rows[i].defaultValue);
-  }
+  });
 }
 
 TEST_F(ScreenArray, ParametersReadBackAndDisplay) {

@@ -21,12 +21,7 @@ class TunnelTest : public GlTest {
 TEST_F(TunnelTest, InformationRecord) { ExpectPackInformation(plugin, "QZTU", "QZTunnel"); }
 
 TEST_F(TunnelTest, DeclaresItsNineteenParameters) {
-  struct Row {
-    const char* name;
-    FFUInt32 type;
-    float defaultValue;
-  };
-  const Row rows[] = {
+  ExpectParameterTable(plugin, {
       {"Diameter", FF_TYPE_STANDARD, 1.0f},       {"Quality", FF_TYPE_STANDARD, 0.3f},
       {"Frames", FF_TYPE_STANDARD, 0.0f},         {"Width", FF_TYPE_STANDARD, 0.5f},
       {"Count rings", FF_TYPE_STANDARD, 0.04f},   {"Rings interval", FF_TYPE_STANDARD, 0.0f},
@@ -37,20 +32,8 @@ TEST_F(TunnelTest, DeclaresItsNineteenParameters) {
       {"Mirror mode", FF_TYPE_BOOLEAN, 0.0f},     {"Delay mode", FF_TYPE_STANDARD, 0.0f},
       {"Delay value", FF_TYPE_STANDARD, 0.5f},    {"Order revers", FF_TYPE_BOOLEAN, 0.0f},
       {"Smooth edges", FF_TYPE_BOOLEAN, 0.0f},
-  };
-  ASSERT_EQ(plugin.Parameters().size(), 19u);
-  for (FFUInt32 i = 0; i < 19; ++i) {
-    const ParameterInfo& p = plugin.Parameters()[i];
-    EXPECT_EQ(p.index, i);
-    EXPECT_EQ(p.name, rows[i].name) << i;
-    EXPECT_EQ(p.type, rows[i].type) << i;
-    EXPECT_EQ(p.defaultValue, rows[i].defaultValue) << i;
-  }
+  });
   EXPECT_EQ(std::string(plugin.Parameters()[13].name).size(), 11u);  // one backslash
-  PluginInformation info = plugin.Information();
-  EXPECT_EQ(info.id, "QZTU");
-  EXPECT_EQ(info.name, "QZTunnel");
-  EXPECT_EQ(info.description, "QZ StarGarden version 1.2");
 }
 
 TEST_F(TunnelTest, ParametersQuantiseReadBackAndDisplay) {
