@@ -132,6 +132,9 @@ FFResult QZTunnel::InitGL(const FFGLViewportStruct*) {
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
+  // Unbound again: a host drawing from client arrays must not find this buffer
+  // bound, and each frame's client-state pop restores the binding found at its start.
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   extensions.Initialize();
   if (!extensions.multitexture || !extensions.shaderObjects) return FF_FAIL;

@@ -373,7 +373,10 @@ class TunnelState : public TunnelFrames, public testing::WithParamInterface<bool
 TEST_P(TunnelState, FrameLeavesTheListedState) {
   const bool smooth = GetParam();
   // The host draws at 320 × 240; the input is 640 × 480.
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   Instance host(plugin, 320, 240);
+  // Instantiation leaves no buffer of the tunnel bound for the host's client arrays.
+  EXPECT_EQ(ReadGlState().arrayBuffer, 0);
   ASSERT_EQ(host.Set("Smooth edges", smooth ? 1.0f : 0.0f), FF_SUCCESS);
   input.Fill(FrameColour(5));
   target.Clear();
