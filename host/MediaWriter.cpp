@@ -11,11 +11,6 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string FormatPattern(const std::string& pattern, int number) {
-  std::vector<char> name(pattern.size() + 32);
-  std::snprintf(name.data(), name.size(), pattern.c_str(), number);
-  return name.data();
-}
 
 // H.264 when the container takes it (libx264 when FFmpeg has it), else the
 // container's own default video codec.
@@ -43,13 +38,22 @@ std::string TemporaryName(const std::string& path) {
 }
 
 std::vector<std::string> PngNames(const std::string& path, int frames) {
-  std::string pattern = path;
-  if (path.find('%') == std::string::npos) {
-    if (frames == 1) return {path};
-    pattern = path.substr(0, path.size() - 4) + "_%04d.png";
-  }
+  // A pattern is a name with one %d or %0Nd, as image sequences are read; the
+  // name is never handed to printf, so any other '%' is kept as written.
+  std::vector<char> name(path.size() + 32);
+  bool pattern = av_get_frame_filename(name.data(), static_cast<int>(name.size()), path.c_str(), 1) == 0;
+  if (!pattern && frames == 1) return {path};
   std::vector<std::string> names;
-  for (int i = 1; i <= frames; ++i) names.push_back(FormatPattern(pattern, i));
+  for (int i = 1; i <= frames; ++i) {
+    if (pattern) {
+      av_get_frame_filename(name.data(), static_cast<int>(name.size()), path.c_str(), i);
+      names.push_back(name.data());
+    } else {
+      char number[16];
+      std::snprintf(number, sizeof number, "_%04d", i);
+      names.push_back(path.substr(0, path.size() - 4) + number + path.substr(path.size() - 4));
+    }
+  }
   return names;
 }
 
