@@ -64,6 +64,9 @@ class MediaWriter {
   std::string Encoder() const;
 
  private:
+  // Closes the encoder and removes the temporary files.
+  void Discard();
+
   struct State;
   std::unique_ptr<State> state;
   std::vector<std::string> finals, temporaries;

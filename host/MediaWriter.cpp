@@ -91,7 +91,11 @@ struct MediaWriter::State {
 MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames)
     : state(std::make_unique<State>()) {
   State& s = *state;
-  auto fail = [&](const std::string& reason) { throw MediaError("cannot write " + path + ": " + reason); };
+  // A constructor that throws runs no destructor: discard the files begun here.
+  auto fail = [&](const std::string& reason) {
+    Discard();
+    throw MediaError("cannot write " + path + ": " + reason);
+  };
   bool png = EndsWith(path, ".png");
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
@@ -147,9 +151,12 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
 }
 
 MediaWriter::~MediaWriter() {
+  if (!finished) Discard();
+}
+
+void MediaWriter::Discard() {
   state.reset();
-  if (!finished)
-    for (const std::string& name : temporaries) std::remove(name.c_str());
+  for (const std::string& name : temporaries) std::remove(name.c_str());
 }
 
 std::string MediaWriter::Encoder() const { return state->codec->codec->name; }

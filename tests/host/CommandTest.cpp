@@ -242,6 +242,8 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
       {"render " + kColour + " -o nofolder/out.mp4", "", "cannot write nofolder/out.mp4"},
       {"render " + kColour + " -o out.xyz", "", "cannot write out.xyz: unknown output format"},
+      // The PSP muxer refuses a stream without sound only once its file is open.
+      {"render " + kColour + " -o out.psp", "", "cannot write out.psp: Invalid argument"},
       {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},
       {"render ./junk.so -o out.mp4", "", "./junk.so: cannot load the plugin"},
       {"info ./junk.so", "", "./junk.so: cannot load the plugin"},
