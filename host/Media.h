@@ -5,7 +5,7 @@
 // for. MediaWriter encodes by the output name: .png gives one PNG for a single
 // frame, else a numbered sequence (name_0001.png…, or the name's own %d
 // pattern); anything else is a video container FFmpeg knows by its extension
-// (.mp4: H.264). Nothing appears under the final names until Finish(): the
+// (.mp4: H.264; still-image names such as .jpg are refused). Nothing appears under the final names until Finish(): the
 // writer works on hidden temporary files and renames them at the end, and
 // removes them if it is destroyed unfinished.
 //

@@ -1,3 +1,5 @@
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +9,8 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool IsPngName(const std::string& path) {
+  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
 }
 
 
@@ -96,7 +98,7 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
     Discard();
     throw MediaError("cannot write " + path + ": " + reason);
   };
-  bool png = EndsWith(path, ".png");
+  bool png = IsPngName(path);
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
 
@@ -106,6 +108,9 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   } else {
     if (avformat_alloc_output_context2(&s.container, nullptr, nullptr, path.c_str()) < 0)
       fail("unknown output format (use .mp4, .mkv, .mov or .png)");
+    // Still-image and segmenting muxers open files of their own, past the temporary name.
+    if (s.container->oformat->flags & AVFMT_NOFILE)
+      fail("not a video container (use .mp4, .mkv, .mov, or .png for pictures)");
     encoder = ChooseEncoder(s.container->oformat);
   }
   if (!encoder) fail("FFmpeg has no encoder for it");

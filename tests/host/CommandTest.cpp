@@ -157,6 +157,9 @@ TEST_F(Command, RendersThePatternExactlyThroughThePassThrough) {
   EXPECT_EQ(Decode("out/QZPassThrough.mp4").size(), 2u);
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 32x16").status, 0);
   EXPECT_EQ(Decode("out/QZPassThrough.png")[0].width, 32);
+  // The extension in any case.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o upper.PNG").status, 0);
+  EXPECT_EQ(Difference(Decode("upper_0002.PNG")[0], Pattern(1, 32, 16)), 0);
 }
 
 TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
@@ -242,6 +245,9 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
       {"render " + kColour + " -o nofolder/out.mp4", "", "cannot write nofolder/out.mp4"},
       {"render " + kColour + " -o out.xyz", "", "cannot write out.xyz: unknown output format"},
+      // Formats that write files of their own would bypass the temporary name.
+      {"render " + kColour + " -n 1 -o out.jpg", "", "cannot write out.jpg: not a video container"},
+      {"render " + kColour + " -o out.m3u8", "", "cannot write out.m3u8: not a video container"},
       // The PSP muxer refuses a stream without sound only once its file is open.
       {"render " + kColour + " -o out.psp", "", "cannot write out.psp: Invalid argument"},
       {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},

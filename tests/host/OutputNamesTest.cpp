@@ -25,6 +25,7 @@ TEST(PngNames, NumbersFramesByTheNameOrItsOwnPattern) {
       {"100%.png", 1, {"100%.png"}},
       {"x_%d_%d.png", 2, {"x_%d_%d_0001.png", "x_%d_%d_0002.png"}},
       {"x_%%.png", 2, {"x_%%_0001.png", "x_%%_0002.png"}},
+      {"UPPER.PNG", 2, {"UPPER_0001.PNG", "UPPER_0002.PNG"}},
   };
   for (const Case& c : cases) EXPECT_EQ(PngNames(c.path, c.frames), c.names) << c.path;
 }
