@@ -5,9 +5,10 @@
 // for. MediaWriter encodes by the output name: .png gives one PNG for a single
 // frame, else a numbered sequence (name_0001.png…, or the name's own %d
 // pattern); anything else is a video container FFmpeg knows by its extension
-// (.mp4: H.264; still-image names such as .jpg are refused). Nothing appears under the final names until Finish(): the
-// writer works on hidden temporary files and renames them at the end, and
-// removes them if it is destroyed unfinished.
+// (.mp4: H.264; still-image names such as .jpg are refused). Nothing appears
+// under the final names until Finish(): the writer works on hidden temporary
+// files and renames them at the end, and removes them if it is destroyed
+// unfinished.
 //
 // Failures throw MediaError naming the file and the reason.
 #pragma once
