@@ -37,8 +37,10 @@ std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
 }
 
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
-  std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
-  std::filesystem::create_directories(outputFolder, ignored);
+  // Every render would fail the same way: say so once.
+  std::error_code error;
+  std::filesystem::create_directories(outputFolder, error);
+  if (error) throw MediaError("cannot write " + outputFolder + ": " + error.message());
   // One row per effect: its defaults, then its variants.
   std::vector<std::vector<Image>> rows;
   std::vector<std::vector<std::string>> rowLabels;

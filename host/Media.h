@@ -8,7 +8,7 @@
 // (.mp4: H.264; still-image names such as .jpg are refused). Nothing appears
 // under the final names until Finish(): the writer works on hidden temporary
 // files and renames them at the end, and removes them if it is destroyed
-// unfinished.
+// unfinished. Folders in the name are made as needed.
 //
 // Failures throw MediaError naming the file and the reason.
 #pragma once

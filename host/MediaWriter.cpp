@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "FFmpeg.h"
 #include "Media.h"
@@ -140,6 +141,8 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
                            nullptr, nullptr);
   if (!s.scale) fail("no conversion to " + std::string(av_get_pix_fmt_name(s.codec->pix_fmt)));
 
+  std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   if (png) {
     // Fail now rather than after the whole render.
     FILE* probe = std::fopen(temporaries[0].c_str(), "wb");

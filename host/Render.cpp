@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -79,11 +78,7 @@ RenderResult Render(const RenderJob& job) {
   InputTexture input(result.width, result.height);
   RenderTarget target(result.width, result.height);
   std::string output = job.output;
-  if (output.empty()) {
-    std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
-    std::filesystem::create_directories(std::filesystem::path(job.outputStem).parent_path(), ignored);
-    output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
-  }
+  if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
   MediaWriter writer(output, result.width, result.height, fps, frames);
   result.encoder = writer.Encoder();
   Image in(result.width, result.height), out(result.width, result.height);

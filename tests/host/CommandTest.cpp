@@ -157,6 +157,11 @@ TEST_F(Command, RendersThePatternExactlyThroughThePassThrough) {
   EXPECT_EQ(Decode("out/QZPassThrough.mp4").size(), 2u);
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 32x16").status, 0);
   EXPECT_EQ(Decode("out/QZPassThrough.png")[0].width, 32);
+  // Folders named in --output are made as needed, as in the README's examples.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o out/new/clip.mp4").status, 0);
+  EXPECT_EQ(Decode("out/new/clip.mp4").size(), 2u);
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o shots/seq.png").status, 0);
+  EXPECT_EQ(Decode("shots/seq_0002.png").size(), 1u);
   // The extension in any case.
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o upper.PNG").status, 0);
   EXPECT_EQ(Difference(Decode("upper_0002.PNG")[0], Pattern(1, 32, 16)), 0);
@@ -243,7 +248,9 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -i missing.mp4 -o out.mp4", "", "cannot read missing.mp4: No such file"},
       {"render " + kColour + " -i garbage.mp4 -o out.mp4", "", "cannot read garbage.mp4: Invalid data"},
       {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
-      {"render " + kColour + " -o nofolder/out.mp4", "", "cannot write nofolder/out.mp4"},
+      {"render " + kColour + " -o garbage.mp4/out.mp4", "", "cannot write garbage.mp4/out.mp4: Not a directory"},
+      {"gallery --output garbage.mp4/shots", "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR,
+       "cannot write garbage.mp4/shots: Not a directory"},
       {"render " + kColour + " -o out.xyz", "", "cannot write out.xyz: unknown output format"},
       // Formats that write files of their own would bypass the temporary name.
       {"render " + kColour + " -n 1 -o out.jpg", "", "cannot write out.jpg: not a video container"},
