@@ -9,8 +9,10 @@
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
 #include <CLI/CLI.hpp>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Arguments.h"
@@ -62,6 +64,19 @@ void Info(const std::string& path) {
   }
 }
 
+// A number from low (or above it) to high. CLI11's own checks let "nan" through
+// and answer "0" with the whole range of a double.
+CLI::Validator Number(double low, bool lowIncluded, double high, const std::string& what) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        bool inRange = (lowIncluded ? value >= low : value > low) && value <= high;  // false for nan
+        return !text.empty() && *end == '\0' && inRange ? "" : "\"" + text + "\" must be " + what;
+      },
+      what);
+}
+
 void PrintBench(const RenderResult& r) {
   auto perFrame = [&](double seconds) { return 1000 * seconds / r.frames; };
   std::printf("bench: %d frames %dx%d in %.2f s: %.1f fps; per frame: input %.2f ms, effect %.2f ms, "
@@ -97,11 +112,13 @@ int main(int argc, char** argv) {
   render->add_option("--output,-o", job.output, "NAME.mp4, NAME.png (one per frame), default out/EFFECT.mp4");
   render->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
-      ->check(CLI::PositiveNumber);
-  render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")->check(CLI::PositiveNumber);
+      ->check(Number(0, false, INT_MAX, "a whole number above 0"));
+  render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")
+      ->check(Number(0.001, true, 1000, "a number of frames per second from 0.001 to 1000"));
   render->add_option("--set", sets, "\"Name=value\" or a ramp \"Name=start:end\"; repeatable")
       ->allow_extra_args(false);  // one value per --set, so a positional may follow
-  render->add_option("--seek", job.seek, "Start this many seconds into the input")->check(CLI::NonNegativeNumber);
+  render->add_option("--seek", job.seek, "Start this many seconds into the input")
+      ->check(Number(0, true, 1e9, "a number of seconds from 0 to 1000000000"));
   render->add_flag("--bench", bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
 

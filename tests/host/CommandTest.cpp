@@ -278,6 +278,21 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   }
 }
 
+TEST_F(Command, NumbersOutOfRangeAreRefusedByName) {
+  // "nan" and "1e300" once slipped through: the first rendered at 30 fps, the
+  // second from the start of the clip; "0" was answered with the whole range of a double.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 4 --size 32x16 -o clip.mp4").status, 0);
+  for (const char* option : {"--frames 0", "--frames -3", "--fps 0", "--fps nan", "--fps inf", "--fps 1e-9",
+                             "--seek nan", "--seek -1", "--seek 1e300"}) {
+    std::string value = std::string(option).substr(std::string(option).find(' ') + 1);
+    Outcome run = Stargarden("render " + kPassThrough + " -i clip.mp4 -o out.mp4 " + option);
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_NE(run.err.find("\"" + value + "\" must be"), std::string::npos) << option << "\n" << run.err;
+    EXPECT_EQ(run.err.find("179769"), std::string::npos) << run.err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"clip.mp4"}) << option;
+  }
+}
+
 TEST_F(Command, InterruptStopsTheRenderAndRemovesItsUnfinishedFiles) {
   // A render far longer than the second it is given before SIGTERM (a shell's
   // background job ignores SIGINT, so Ctrl-C is stood in for by SIGTERM).
