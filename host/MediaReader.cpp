@@ -25,7 +25,13 @@ struct MediaReader::State {
 MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State>()), path(path) {
   State& s = *state;
   auto fail = [&](const std::string& reason) { throw MediaError("cannot read " + path + ": " + reason); };
-  if (int r = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr); r < 0) fail(AvError(r));
+  // A numbered image sequence may start at any number up to 99999, not only
+  // at 0 to 4 (a cut from a longer sequence); other formats ignore the option.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "start_number_range", "100000", 0);
+  int opened = avformat_open_input(&s.format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) fail(AvError(opened));
   if (int r = avformat_find_stream_info(s.format, nullptr); r < 0) fail(AvError(r));
   const AVCodec* decoder = nullptr;
   s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);

@@ -201,6 +201,14 @@ TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
   run = Stargarden("render " + kPassThrough + " -i still_%02d.png -o sequence.mp4");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Decode("sequence.mp4").size(), 3u);
+  // One that starts at a later number, as a cut from a longer sequence does.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o later_%04d.png").status, 0);
+  fs::rename(folder / "later_0001.png", folder / "later_0120.png");
+  fs::rename(folder / "later_0002.png", folder / "later_0121.png");
+  run = Stargarden("render " + kPassThrough + " -i later_%04d.png -o copy.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(folder / "copy_0003.png"));
+  EXPECT_EQ(Difference(Decode("copy_0002.png")[0], Pattern(1, 32, 16)), 0);
 }
 
 TEST_F(Command, SetChangesTheOutputByExactNameAndRampsAcrossFrames) {
