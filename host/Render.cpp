@@ -60,7 +60,14 @@ RenderResult Render(const RenderJob& job) {
     } catch (const PluginError&) {
       throw UsageError(job.plugin + " has no parameter named \"" + s.name + "\" (" + ParameterList(plugin) + ")");
     }
+    // The plugin would take the number for a pointer to characters.
+    if (plugin.Parameters()[indices.back()].type == FF_TYPE_TEXT)
+      throw UsageError(job.plugin + ": \"" + s.name + "\" is a text parameter; --set gives numbers only");
   }
+  // A mixer would read inputs that are not there.
+  FFUInt32 inputs = plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES);
+  if (inputs != FF_FAIL && inputs > 1)
+    throw PluginError(job.plugin + ": the effect needs " + std::to_string(inputs) + " inputs; stargarden gives one");
 
   std::optional<MediaReader> reader;
   if (!job.input.empty()) reader.emplace(job.input);

@@ -74,6 +74,7 @@ class Command : public ::testing::Test {
 
 const std::string kPassThrough = PluginPath("QZPassThrough");
 const std::string kColour = PluginPath("QZParameterColour");
+const std::string kMixer = PluginPath("QZTitleMixer");
 
 // Mean absolute difference of the colour channels of two same-sized images.
 double Difference(const Image& a, const Image& b) {
@@ -267,6 +268,10 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -o out.psp", "", "cannot write out.psp: Invalid argument"},
       {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},
       {"render ./junk.so -o out.mp4", "", "./junk.so: cannot load the plugin"},
+      // A mixer would read a second input that is not there, and a text
+      // parameter would take the number as a pointer to characters.
+      {"render " + kMixer + " -o out.mp4", "", "QZTitleMixer.so: the effect needs 2 inputs; stargarden gives one"},
+      {"render " + kMixer + " --set Title=1 -o out.mp4", "", "\"Title\" is a text parameter"},
       {"info ./junk.so", "", "./junk.so: cannot load the plugin"},
       {"render " + kPassThrough + " -o out.mp4", "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object",
        "failed to instantiate"},
