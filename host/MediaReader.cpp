@@ -3,6 +3,26 @@
 #include "FFmpeg.h"
 #include "Media.h"
 
+namespace {
+
+// The colour matrix and range the frame is tagged with (HD video is BT.709,
+// often full range from phones); untagged frames keep the scaler's BT.601 and
+// the range their pixel format implies.
+void UseFrameColours(SwsContext* scale, const AVFrame* frame) {
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+  if (!format || (format->flags & AV_PIX_FMT_FLAG_RGB)) return;  // no matrix between RGB and RGB
+  int* inverse = nullptr;
+  int* table = nullptr;
+  int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(scale, &inverse, &sourceRange, &table, &range, &brightness, &contrast, &saturation) < 0)
+    return;
+  const int* coefficients = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? inverse : sws_getCoefficients(frame->colorspace);
+  if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) sourceRange = frame->color_range == AVCOL_RANGE_JPEG;
+  sws_setColorspaceDetails(scale, coefficients, sourceRange, table, range, brightness, contrast, saturation);
+}
+
+}  // namespace
+
 struct MediaReader::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -78,6 +98,7 @@ bool MediaReader::Read(Image& image) {
                                      static_cast<AVPixelFormat>(s.frame->format), image.width, image.height,
                                      AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
       if (!s.scale) throw MediaError("cannot read " + path + ": unsupported pixel format");
+      UseFrameColours(s.scale, s.frame);
       FrameToImage(s.scale, s.frame, image);
       av_frame_unref(s.frame);
       return true;

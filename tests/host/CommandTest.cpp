@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ContactSheet.h"
+#include "FFmpeg.h"
 #include "GlTest.h"
 #include "Media.h"
 #include "Plugin.h"
@@ -82,6 +83,49 @@ double Difference(const Image& a, const Image& b) {
   for (size_t i = 0; i < a.rgba.size(); ++i)
     if (i % 4 != 3) sum += std::abs(a.rgba[i] - b.rgba[i]);
   return sum / (a.rgba.size() * 3 / 4);
+}
+
+// One frame of flat colour as a camera or an editor writes it: raw 4:2:0 in
+// Matroska, which keeps the colour matrix and range the frame is tagged with.
+void WriteFlatYuv(const std::string& path, uint8_t y, uint8_t cb, uint8_t cr, AVColorSpace matrix,
+                  AVColorRange range) {
+  AVFormatContext* container = nullptr;
+  ASSERT_GE(avformat_alloc_output_context2(&container, nullptr, "matroska", path.c_str()), 0);
+  const AVCodec* raw = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+  AVCodecContext* codec = avcodec_alloc_context3(raw);
+  codec->width = 16;
+  codec->height = 16;
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->time_base = {1, 25};
+  codec->colorspace = matrix;
+  codec->color_range = range;
+  ASSERT_GE(avcodec_open2(codec, raw, nullptr), 0);
+  AVStream* stream = avformat_new_stream(container, nullptr);
+  avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = codec->time_base;
+  ASSERT_GE(avio_open(&container->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
+  ASSERT_GE(avformat_write_header(container, nullptr), 0);
+  AVFrame* frame = av_frame_alloc();
+  frame->format = codec->pix_fmt;
+  frame->width = frame->height = 16;
+  av_frame_get_buffer(frame, 0);
+  for (int plane = 0; plane < 3; ++plane)
+    for (int row = 0; row < (plane ? 8 : 16); ++row)
+      memset(frame->data[plane] + row * frame->linesize[plane], plane == 0 ? y : plane == 1 ? cb : cr, plane ? 8 : 16);
+  frame->pts = 0;
+  avcodec_send_frame(codec, frame);
+  avcodec_send_frame(codec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  while (avcodec_receive_packet(codec, packet) == 0) {
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    av_interleaved_write_frame(container, packet);
+  }
+  av_write_trailer(container);
+  avio_closep(&container->pb);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&codec);
+  avformat_free_context(container);
 }
 
 Image Pattern(int frame, int width, int height) {
@@ -210,6 +254,31 @@ TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(fs::exists(folder / "copy_0003.png"));
   EXPECT_EQ(Difference(Decode("copy_0002.png")[0], Pattern(1, 32, 16)), 0);
+}
+
+TEST_F(Command, DecodesColoursByTheMatrixAndRangeTheInputIsTaggedWith) {
+  struct Case {
+    const char* name;
+    uint8_t y, cb, cr;
+    AVColorSpace matrix;
+    AVColorRange range;
+    uint8_t r, g, b;
+  } cases[] = {
+      {"red709", 63, 102, 240, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 255, 0, 0},  // as HD cameras and phones tag it
+      {"green709", 173, 42, 26, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 0, 255, 0},
+      {"red601", 81, 90, 240, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, 255, 0, 0},
+      {"redUntagged", 81, 90, 240, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, 255, 0, 0},  // taken as 601
+      {"greyFull", 200, 128, 128, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, 200, 200, 200},
+  };
+  for (const Case& c : cases) {
+    WriteFlatYuv((folder / (std::string(c.name) + ".mkv")).string(), c.y, c.cb, c.cr, c.matrix, c.range);
+    Outcome run = Stargarden("render " + kPassThrough + " -i " + c.name + ".mkv -n 1 -o " + c.name + ".png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const uint8_t* p = Decode(std::string(c.name) + ".png")[0].At(8, 8);
+    EXPECT_NEAR(p[0], c.r, 3) << c.name;
+    EXPECT_NEAR(p[1], c.g, 3) << c.name;
+    EXPECT_NEAR(p[2], c.b, 3) << c.name;
+  }
 }
 
 TEST_F(Command, SetChangesTheOutputByExactNameAndRampsAcrossFrames) {
