@@ -126,6 +126,12 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
     fail(std::string(encoder->name) + " needs an even width and height, not " + std::to_string(width) + "x" +
          std::to_string(height));
   if (!png) {
+    // What the scaler writes below: BT.601 in video range, from sRGB pictures.
+    // Untagged, players guess BT.709 for HD sizes and shift the colours.
+    s.codec->colorspace = AVCOL_SPC_SMPTE170M;
+    s.codec->color_range = AVCOL_RANGE_MPEG;
+    s.codec->color_primaries = AVCOL_PRI_BT709;
+    s.codec->color_trc = AVCOL_TRC_IEC61966_2_1;
     s.codec->gop_size = 30;
     s.codec->bit_rate = static_cast<int64_t>(width) * height * 4;  // for encoders without a quality setting
     av_opt_set(s.codec->priv_data, "preset", "veryfast", 0);

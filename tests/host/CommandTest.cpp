@@ -220,6 +220,20 @@ TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
   EXPECT_EQ(clip[0].width, 96);
   EXPECT_EQ(clip[0].height, 64);
   for (int k : {0, 11}) EXPECT_LT(Difference(clip[k], Pattern(k, 96, 64)), 12) << k;
+  // Tagged with the matrix and range it was encoded with, so that players do
+  // not guess BT.709 for HD sizes.
+  for (const char* name : {"tagged.mp4", "tagged.mkv"}) {
+    ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 1280x720 -o " + name).status, 0);
+    AVFormatContext* format = nullptr;
+    ASSERT_EQ(avformat_open_input(&format, (folder / name).c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+    const AVCodecParameters* video = format->streams[0]->codecpar;
+    EXPECT_EQ(video->color_space, AVCOL_SPC_SMPTE170M) << name;
+    EXPECT_EQ(video->color_range, AVCOL_RANGE_MPEG) << name;
+    EXPECT_EQ(video->color_primaries, AVCOL_PRI_BT709) << name;
+    EXPECT_EQ(video->color_trc, AVCOL_TRC_IEC61966_2_1) << name;
+    avformat_close_input(&format);
+  }
 
   // The clip as input, whole (the default length) and from 0.2 s on (frame 6 at 30 fps).
   run = Stargarden("render " + kPassThrough + " --input clip.mp4 --output again.mp4");
