@@ -80,6 +80,7 @@ RenderResult Render(const RenderJob& job) {
     frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
   if (frames <= 0) frames = 90;
   if (reader) reader->Seek(job.seek);
+  int patternStart = static_cast<int>(job.seek * fps + 0.5);  // the pattern seeks by its frame number
 
   Instance instance(plugin, result.width, result.height);
   InputTexture input(result.width, result.height);
@@ -96,7 +97,7 @@ RenderResult Render(const RenderJob& job) {
     if (stopRequested) throw Interrupted();
     Clock::time_point step = Clock::now();
     if (!reader) {
-      DrawTestPattern(in, k);
+      DrawTestPattern(in, patternStart + k);
     } else if (!reader->Read(in) && !haveInput) {
       throw MediaError("cannot read " + job.input + ": it holds no frames" + (job.seek > 0 ? " after the seek" : ""));
     }

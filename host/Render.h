@@ -8,7 +8,8 @@
 //
 // Defaults: the input's own size, rate and length; for the test pattern
 // 640×360 at 30 fps for 90 frames (also 90 frames for a still image). When the
-// input ends early its last frame is held.
+// input ends early its last frame is held. A seek into the test pattern starts
+// it at that moment of its animation.
 #pragma once
 
 #include <csignal>

@@ -197,6 +197,10 @@ TEST_F(Command, RendersThePatternExactlyThroughThePassThrough) {
   // One frame gives one PNG under the name as given.
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 1 --size 30x20 -o one.png").status, 0);
   EXPECT_EQ(Decode("one.png").size(), 1u);
+  // --seek starts the pattern later too: 1.5 s at 20 fps is pattern frame 30.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 96x64 --fps 20 --seek 1.5 -o later.png").status, 0);
+  EXPECT_EQ(Difference(Decode("later_0001.png")[0], Pattern(30, 96, 64)), 0);
+  EXPECT_EQ(Difference(Decode("later_0002.png")[0], Pattern(31, 96, 64)), 0);
   // Without --output: out/ and the effect's name, a video or one PNG.
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16").status, 0);
   EXPECT_EQ(Decode("out/QZPassThrough.mp4").size(), 2u);
