@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -80,7 +81,8 @@ RenderResult Render(const RenderJob& job) {
     frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
   if (frames <= 0) frames = 90;
   if (reader) reader->Seek(job.seek);
-  int patternStart = static_cast<int>(job.seek * fps + 0.5);  // the pattern seeks by its frame number
+  // The pattern seeks by its frame number (kept far from the end of int).
+  int patternStart = static_cast<int>(std::min(job.seek * fps + 0.5, 1e9));
 
   Instance instance(plugin, result.width, result.height);
   InputTexture input(result.width, result.height);

@@ -26,7 +26,7 @@ float DiscRadius(int height) { return std::max(1.0f, height / 8.0f); }
 void DrawTestPattern(Image& image, int frame) {
   const int w = image.width, h = image.height;
   const int barsBottom = h * 3 / 4;
-  const int scroll = frame * std::max(1, w / 120);
+  const int scroll = static_cast<int>(static_cast<long long>(frame) * std::max(1, w / 120) % w);  // 64-bit: late frames
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* p = image.At(x, y);

@@ -33,6 +33,22 @@ TEST(TestPattern, AnimatesAndRepeatsItself) {
   EXPECT_NE(a.rgba, c.rgba);
 }
 
+TEST(TestPattern, BarsScrollEvenlyAtLateFrames) {
+  // A render that seeks far into the pattern starts at a large frame number;
+  // the scroll once overflowed there and read colours from outside the bars.
+  const int width = 640, step = width / 120;
+  Image a(width, 90), b(width, 90);
+  for (int frame : {0, 999999999, 2147483646}) {
+    DrawTestPattern(a, frame);
+    DrawTestPattern(b, frame + 1);
+    // The top row, above the disc and the frame number, moves by one step a frame.
+    for (int x = 0; x < width; ++x)
+      ASSERT_TRUE(IsColour(b.At(x, 0), a.At((x + step) % width, 0)[0], a.At((x + step) % width, 0)[1],
+                           a.At((x + step) % width, 0)[2]))
+          << "frame " << frame << " x " << x;
+  }
+}
+
 TEST(TestPattern, DrawsTheDiscWhereDiscCentreSays) {
   Image image(320, 180);
   for (int frame : {0, 30, 45, 90}) {
