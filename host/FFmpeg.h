@@ -1,6 +1,9 @@
 // FFmpeg.h — the FFmpeg headers the media code uses, and their error text.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 extern "C" {
@@ -13,10 +16,45 @@ extern "C" {
 
 #include "Image.h"
 
+// FFmpeg explains many failures only in its log ("Could not open file :
+// shots/frame_0004.png"). KeepFfmpegErrors() silences the log but keeps its
+// last error line, which AvError adds to the error code's text.
+struct FfmpegErrorLine {
+  std::mutex lock;  // codecs log from their own threads
+  std::string text;
+  static FfmpegErrorLine& Kept() {
+    static FfmpegErrorLine kept;
+    return kept;
+  }
+};
+
+inline void KeepFfmpegErrors() {
+  av_log_set_level(AV_LOG_ERROR);
+  av_log_set_callback([](void*, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
+    if (!line.empty()) FfmpegErrorLine::Kept().text = line;
+  });
+}
+
+// Forgets the line kept so far, before calls whose failure AvError describes.
+inline void ForgetFfmpegErrors() {
+  std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
+  FfmpegErrorLine::Kept().text.clear();
+}
+
 inline std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
-  return text;
+  std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
+  std::string& kept = FfmpegErrorLine::Kept().text;
+  std::string message = kept.empty() ? text : std::string(text) + " (" + kept + ")";
+  kept.clear();
+  return message;
 }
 
 // Converts between an FFmpeg frame and a bottom-first RGBA image: the image is

@@ -88,7 +88,7 @@ void PrintBench(const RenderResult& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  av_log_set_level(AV_LOG_QUIET);
+  KeepFfmpegErrors();
   CLI::App app{"stargarden — renders FFGL effects offline"};
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand

@@ -43,6 +43,7 @@ struct MediaReader::State {
 };
 
 MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State>()), path(path) {
+  ForgetFfmpegErrors();
   State& s = *state;
   auto fail = [&](const std::string& reason) { throw MediaError("cannot read " + path + ": " + reason); };
   // A numbered image sequence may start at any number up to 99999, not only
@@ -85,6 +86,7 @@ void MediaReader::Seek(double seconds) {
 }
 
 bool MediaReader::Read(Image& image) {
+  ForgetFfmpegErrors();
   State& s = *state;
   for (;;) {
     int r = avcodec_receive_frame(s.codec, s.frame);

@@ -93,6 +93,7 @@ struct MediaWriter::State {
 
 MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames)
     : state(std::make_unique<State>()) {
+  ForgetFfmpegErrors();
   State& s = *state;
   // A constructor that throws runs no destructor: discard the files begun here.
   auto fail = [&](const std::string& reason) {
@@ -176,6 +177,7 @@ void MediaWriter::Discard() {
 std::string MediaWriter::Encoder() const { return state->codec->codec->name; }
 
 void MediaWriter::Write(const Image& image) {
+  ForgetFfmpegErrors();
   State& s = *state;
   if (int r = av_frame_make_writable(s.frame); r < 0) throw MediaError("cannot encode: " + AvError(r));
   ImageToFrame(s.scale, image, s.frame);
@@ -201,6 +203,7 @@ void MediaWriter::Write(const Image& image) {
 }
 
 void MediaWriter::Finish() {
+  ForgetFfmpegErrors();
   State& s = *state;
   if (!s.container && s.written != static_cast<int64_t>(finals.size()))
     throw MediaError("cannot write " + finals[0] + ": only " + std::to_string(s.written) + " frames were rendered");

@@ -332,6 +332,8 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 10 --size 64x48 -o good.mp4").status, 0);
   std::string good = ReadFile(folder / "good.mp4");
   std::ofstream(folder / "cut.mp4", std::ios::binary) << good.substr(0, good.size() / 2);
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 8 --size 32x16 -o gap_%04d.png").status, 0);
+  fs::remove(folder / "gap_0004.png");
   struct Case {
     std::string args, environment, message;
   } cases[] = {
@@ -344,6 +346,8 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -i missing.mp4 -o out.mp4", "", "cannot read missing.mp4: No such file"},
       {"render " + kColour + " -i garbage.mp4 -o out.mp4", "", "cannot read garbage.mp4: Invalid data"},
       {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
+      // FFmpeg names the picture missing from a sequence only in its log.
+      {"render " + kColour + " -i gap_%04d.png -o out.mp4", "", "gap_0004.png"},
       {"render " + kColour + " -o garbage.mp4/out.mp4", "", "cannot write garbage.mp4/out.mp4: Not a directory"},
       {"gallery --output garbage.mp4/shots", "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR,
        "cannot write garbage.mp4/shots: Not a directory"},
