@@ -84,6 +84,17 @@ RenderResult Render(const RenderJob& job) {
   // The pattern seeks by its frame number (kept far from the end of int).
   int patternStart = static_cast<int>(std::min(job.seek * fps + 0.5, 1e9));
 
+  // Beyond these, OpenGL would leave the texture or the target empty and every frame black.
+  GLint largestTexture = 0, largestTarget = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &largestTarget);
+  int hardwareWidth = NextPowerOfTwo(result.width), hardwareHeight = NextPowerOfTwo(result.height);
+  if (std::max(hardwareWidth, hardwareHeight) > largestTexture || std::max(result.width, result.height) > largestTarget)
+    throw UsageError("the picture is " + std::to_string(result.width) + "x" + std::to_string(result.height) +
+                     "; rounded up to powers of two (" + std::to_string(hardwareWidth) + "x" +
+                     std::to_string(hardwareHeight) + ") it exceeds this OpenGL's largest texture, " +
+                     std::to_string(largestTexture) + ": give a smaller --size");
+
   Instance instance(plugin, result.width, result.height);
   InputTexture input(result.width, result.height);
   RenderTarget target(result.width, result.height);

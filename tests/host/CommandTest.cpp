@@ -334,6 +334,11 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   std::ofstream(folder / "cut.mp4", std::ios::binary) << good.substr(0, good.size() / 2);
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 8 --size 32x16 -o gap_%04d.png").status, 0);
   fs::remove(folder / "gap_0004.png");
+  {
+    MediaWriter wide((folder / "wide.png").string(), 16400, 2, 30, 1);
+    wide.Write(Image(16400, 2));
+    wide.Finish();
+  }
   struct Case {
     std::string args, environment, message;
   } cases[] = {
@@ -346,6 +351,8 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -i missing.mp4 -o out.mp4", "", "cannot read missing.mp4: No such file"},
       {"render " + kColour + " -i garbage.mp4 -o out.mp4", "", "cannot read garbage.mp4: Invalid data"},
       {"render " + kColour + " -i cut.mp4 -o out.mp4", "", "cut.mp4"},
+      // Wider than OpenGL's largest texture once rounded up to a power of two.
+      {"render " + kPassThrough + " -i wide.png -n 1 -o out.png", "", "16400x2"},
       // FFmpeg names the picture missing from a sequence only in its log.
       {"render " + kColour + " -i gap_%04d.png -o out.mp4", "", "gap_0004.png"},
       {"render " + kColour + " -o garbage.mp4/out.mp4", "", "cannot write garbage.mp4/out.mp4: Not a directory"},
