@@ -1,14 +1,16 @@
 // Media.h — pictures in and out through the FFmpeg libraries.
 //
 // MediaReader decodes a video file, a still image or a numbered image
-// sequence ("shots/frame_%04d.png") frame by frame, scaled to the size asked
-// for. MediaWriter encodes by the output name: .png gives one PNG for a single
-// frame, else a numbered sequence (name_0001.png…, or the name's own %d
-// pattern); anything else is a video container FFmpeg knows by its extension
-// (.mp4: H.264; still-image names such as .jpg are refused). Nothing appears
-// under the final names until Finish(): the writer works on hidden temporary
-// files and renames them at the end, and removes them if it is destroyed
-// unfinished. Folders in the name are made as needed.
+// sequence ("shots/frame_%04d.png") frame by frame, turned upright as its
+// display matrix says (phone video) and scaled to the size asked for;
+// Width() and Height() are the upright size. MediaWriter encodes by the
+// output name: .png gives one PNG for a single frame, else a numbered sequence
+// (name_0001.png…, or the name's own %d pattern); anything else is a video
+// container FFmpeg knows by its extension (.mp4: H.264; still-image names such
+// as .jpg are refused). Nothing appears under the final names until Finish():
+// the writer works on hidden temporary files and renames them at the end, and
+// removes them if it is destroyed unfinished. Folders in the name are made as
+// needed.
 //
 // Failures throw MediaError naming the file and the reason.
 #pragma once

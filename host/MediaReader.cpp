@@ -1,4 +1,7 @@
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "FFmpeg.h"
 #include "Media.h"
@@ -21,6 +24,16 @@ void UseFrameColours(SwsContext* scale, const AVFrame* frame) {
   sws_setColorspaceDetails(scale, coefficients, sourceRange, table, range, brightness, contrast, saturation);
 }
 
+// Quarter turns clockwise, counted from the top left of each picture.
+void TurnClockwise(const Image& from, Image& to, int turns) {
+  for (int y = 0; y < from.height; ++y)
+    for (int x = 0; x < from.width; ++x) {
+      int toX = turns == 1 ? from.height - 1 - y : turns == 2 ? from.width - 1 - x : y;
+      int toY = turns == 1 ? x : turns == 2 ? from.height - 1 - y : from.width - 1 - x;
+      std::memcpy(to.At(toX, toY), from.At(x, y), 4);
+    }
+}
+
 }  // namespace
 
 struct MediaReader::State {
@@ -32,6 +45,8 @@ struct MediaReader::State {
   int stream = -1;
   bool draining = false;
   int64_t skipBefore = AV_NOPTS_VALUE;  // frames before this time are decoded and dropped (after a seek)
+  int turns = 0;                        // quarter turns clockwise the picture is shown with
+  Image stored;                         // the picture as stored, before it is turned
 
   ~State() {
     sws_freeContext(scale);
@@ -64,6 +79,12 @@ MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State
   width = s.codec->width;
   height = s.codec->height;
   if (width <= 0 || height <= 0) fail("the picture has no size");
+  // A phone held upright stores its picture on its side and says how to turn it.
+  size_t bytes = 0;
+  const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &bytes);
+  double clockwise = matrix && bytes >= 36 ? -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)) : 0;
+  if (std::isfinite(clockwise)) s.turns = static_cast<int>(std::lround(clockwise / 90)) & 3;
+  if (s.turns % 2) std::swap(width, height);
   AVRational rate = av_guess_frame_rate(s.format, stream, nullptr);
   if (rate.num > 0 && rate.den > 0) frameRate = av_q2d(rate);
   frameCount = static_cast<long>(stream->nb_frames);
@@ -96,12 +117,20 @@ bool MediaReader::Read(Image& image) {
         av_frame_unref(s.frame);
         continue;
       }
+      Image* scaled = &image;
+      if (s.turns) {
+        int storedWidth = s.turns % 2 ? image.height : image.width;
+        int storedHeight = s.turns % 2 ? image.width : image.height;
+        if (s.stored.width != storedWidth || s.stored.height != storedHeight) s.stored = Image(storedWidth, storedHeight);
+        scaled = &s.stored;
+      }
       s.scale = sws_getCachedContext(s.scale, s.frame->width, s.frame->height,
-                                     static_cast<AVPixelFormat>(s.frame->format), image.width, image.height,
+                                     static_cast<AVPixelFormat>(s.frame->format), scaled->width, scaled->height,
                                      AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
       if (!s.scale) throw MediaError("cannot read " + path + ": unsupported pixel format");
       UseFrameColours(s.scale, s.frame);
-      FrameToImage(s.scale, s.frame, image);
+      FrameToImage(s.scale, s.frame, *scaled);
+      if (s.turns) TurnClockwise(s.stored, image, s.turns);
       av_frame_unref(s.frame);
       return true;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ContactSheet.h"
@@ -85,38 +86,51 @@ double Difference(const Image& a, const Image& b) {
   return sum / (a.rgba.size() * 3 / 4);
 }
 
-// One frame of flat colour as a camera or an editor writes it: raw 4:2:0 in
-// Matroska, which keeps the colour matrix and range the frame is tagged with.
-void WriteFlatYuv(const std::string& path, uint8_t y, uint8_t cb, uint8_t cr, AVColorSpace matrix,
-                  AVColorRange range) {
+// One raw frame in Matroska (.mkv) or QuickTime (.mov), as a camera or an
+// editor writes it: fill paints the planes; the stream carries a colour matrix
+// and range and, in QuickTime, the display rotation a phone held upright sets.
+struct RawClip {
+  int width, height;
+  AVPixelFormat format;
+  std::function<void(AVFrame*)> fill;
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  double rotation = 0;  // the angle handed to av_display_rotation_set
+};
+
+void WriteRawClip(const std::string& path, const RawClip& clip) {
   AVFormatContext* container = nullptr;
-  ASSERT_GE(avformat_alloc_output_context2(&container, nullptr, "matroska", path.c_str()), 0);
+  ASSERT_GE(avformat_alloc_output_context2(&container, nullptr, nullptr, path.c_str()), 0);
   const AVCodec* raw = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
   AVCodecContext* codec = avcodec_alloc_context3(raw);
-  codec->width = 16;
-  codec->height = 16;
-  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  codec->width = clip.width;
+  codec->height = clip.height;
+  codec->pix_fmt = clip.format;
   codec->time_base = {1, 25};
-  codec->colorspace = matrix;
-  codec->color_range = range;
+  codec->colorspace = clip.matrix;
+  codec->color_range = clip.range;
   ASSERT_GE(avcodec_open2(codec, raw, nullptr), 0);
   AVStream* stream = avformat_new_stream(container, nullptr);
   avcodec_parameters_from_context(stream->codecpar, codec);
   stream->time_base = codec->time_base;
+  if (clip.rotation != 0) {
+    auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 36));
+    av_display_rotation_set(matrix, clip.rotation);
+  }
   ASSERT_GE(avio_open(&container->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
   ASSERT_GE(avformat_write_header(container, nullptr), 0);
   AVFrame* frame = av_frame_alloc();
   frame->format = codec->pix_fmt;
-  frame->width = frame->height = 16;
+  frame->width = clip.width;
+  frame->height = clip.height;
   av_frame_get_buffer(frame, 0);
-  for (int plane = 0; plane < 3; ++plane)
-    for (int row = 0; row < (plane ? 8 : 16); ++row)
-      memset(frame->data[plane] + row * frame->linesize[plane], plane == 0 ? y : plane == 1 ? cb : cr, plane ? 8 : 16);
+  clip.fill(frame);
   frame->pts = 0;
   avcodec_send_frame(codec, frame);
   avcodec_send_frame(codec, nullptr);
   AVPacket* packet = av_packet_alloc();
   while (avcodec_receive_packet(codec, packet) == 0) {
+    packet->duration = 1;  // QuickTime drops a frame that lasts no time
     av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
     av_interleaved_write_frame(container, packet);
   }
@@ -126,6 +140,18 @@ void WriteFlatYuv(const std::string& path, uint8_t y, uint8_t cb, uint8_t cr, AV
   av_frame_free(&frame);
   avcodec_free_context(&codec);
   avformat_free_context(container);
+}
+
+// A 16x16 frame of flat colour, 4:2:0.
+void WriteFlatYuv(const std::string& path, uint8_t y, uint8_t cb, uint8_t cr, AVColorSpace matrix,
+                  AVColorRange range) {
+  auto fill = [=](AVFrame* frame) {
+    for (int plane = 0; plane < 3; ++plane)
+      for (int row = 0; row < (plane ? 8 : 16); ++row)
+        memset(frame->data[plane] + row * frame->linesize[plane], plane == 0 ? y : plane == 1 ? cb : cr,
+               plane ? 8 : 16);
+  };
+  WriteRawClip(path, {16, 16, AV_PIX_FMT_YUV420P, fill, matrix, range});
 }
 
 Image Pattern(int frame, int width, int height) {
@@ -296,6 +322,41 @@ TEST_F(Command, DecodesColoursByTheMatrixAndRangeTheInputIsTaggedWith) {
     EXPECT_NEAR(p[0], c.r, 3) << c.name;
     EXPECT_NEAR(p[1], c.g, 3) << c.name;
     EXPECT_NEAR(p[2], c.b, 3) << c.name;
+  }
+}
+
+TEST_F(Command, TurnsVideoAsItsDisplayMatrixSays) {
+  // Red on the left, blue on the right, stored as the camera saw it.
+  auto halves = [](AVFrame* frame) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x) {
+        uint8_t* p = frame->data[0] + y * frame->linesize[0] + x * 3;
+        p[0] = x < 16 ? 255 : 0, p[1] = 0, p[2] = x < 16 ? 0 : 255;
+      }
+  };
+  struct Case {
+    double rotation;
+    int width, height;
+    int redX, redY, blueX, blueY;  // from the top left of the output
+  } cases[] = {
+      {0, 32, 16, 4, 8, 28, 8},
+      // A phone held upright writes the matrix [0 1, -1 0] that FFmpeg's
+      // rotation_set(90) makes (and its tools report as -90): shown turned
+      // clockwise, red on top.
+      {90, 16, 32, 8, 4, 8, 28},
+      {-90, 16, 32, 8, 28, 8, 4},
+      {180, 32, 16, 28, 8, 4, 8},
+  };
+  for (const Case& c : cases) {
+    WriteRawClip((folder / "turned.mov").string(), {32, 16, AV_PIX_FMT_RGB24, halves, AVCOL_SPC_UNSPECIFIED,
+                                                    AVCOL_RANGE_UNSPECIFIED, c.rotation});
+    Outcome run = Stargarden("render " + kPassThrough + " -i turned.mov -n 1 -o turned.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Image turned = Decode("turned.png")[0];
+    EXPECT_EQ(turned.width, c.width) << c.rotation;
+    EXPECT_EQ(turned.height, c.height) << c.rotation;
+    EXPECT_TRUE(turned.At(c.redX, c.redY)[0] > 200 && turned.At(c.redX, c.redY)[2] < 50) << c.rotation;
+    EXPECT_TRUE(turned.At(c.blueX, c.blueY)[2] > 200 && turned.At(c.blueX, c.blueY)[0] < 50) << c.rotation;
   }
 }
 
