@@ -214,7 +214,10 @@ void MediaWriter::Finish() {
     if (int r = avio_closep(&s.container->pb); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
   }
   for (size_t i = 0; i < finals.size(); ++i)
-    if (std::rename(temporaries[i].c_str(), finals[i].c_str()) != 0)
-      throw MediaError("cannot write " + finals[i] + ": " + std::strerror(errno));
+    if (std::rename(temporaries[i].c_str(), finals[i].c_str()) != 0) {
+      std::string reason = std::strerror(errno);
+      for (size_t done = 0; done < i; ++done) std::remove(finals[done].c_str());  // all the pictures or none
+      throw MediaError("cannot write " + finals[i] + ": " + reason);
+    }
   finished = true;
 }

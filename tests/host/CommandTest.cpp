@@ -393,6 +393,7 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 10 --size 64x48 -o good.mp4").status, 0);
   std::string good = ReadFile(folder / "good.mp4");
   std::ofstream(folder / "cut.mp4", std::ios::binary) << good.substr(0, good.size() / 2);
+  fs::create_directory(folder / "blocked_0002.png");
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 8 --size 32x16 -o gap_%04d.png").status, 0);
   fs::remove(folder / "gap_0004.png");
   {
@@ -437,6 +438,8 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       // The effect fails half way through (Red above 1): the video begun is removed.
       {"render " + kColour + " -n 6 --size 16x16 --set Red=0:2 -o out.mp4", "", "failed to draw frame 3"},
       {"render " + kColour + " -n 6 --size 16x16 --set Red=0:2 -o out.png", "", "failed to draw frame 3"},
+      // A folder in the way of the second picture: the first is not left behind either.
+      {"render " + kColour + " -n 3 --size 8x8 -o blocked.png", "", "cannot write blocked_0002.png"},
   };
   std::vector<std::string> before = Files();
   for (const Case& c : cases) {
