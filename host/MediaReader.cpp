@@ -19,7 +19,8 @@ void UseFrameColours(SwsContext* scale, const AVFrame* frame) {
   int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
   if (sws_getColorspaceDetails(scale, &inverse, &sourceRange, &table, &range, &brightness, &contrast, &saturation) < 0)
     return;
-  const int* coefficients = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? inverse : sws_getCoefficients(frame->colorspace);
+  const int* coefficients =
+      frame->colorspace == AVCOL_SPC_UNSPECIFIED ? inverse : sws_getCoefficients(frame->colorspace);
   if (frame->color_range != AVCOL_RANGE_UNSPECIFIED) sourceRange = frame->color_range == AVCOL_RANGE_JPEG;
   sws_setColorspaceDetails(scale, coefficients, sourceRange, table, range, brightness, contrast, saturation);
 }
@@ -121,7 +122,8 @@ bool MediaReader::Read(Image& image) {
       if (s.turns) {
         int storedWidth = s.turns % 2 ? image.height : image.width;
         int storedHeight = s.turns % 2 ? image.width : image.height;
-        if (s.stored.width != storedWidth || s.stored.height != storedHeight) s.stored = Image(storedWidth, storedHeight);
+        if (s.stored.width != storedWidth || s.stored.height != storedHeight)
+          s.stored = Image(storedWidth, storedHeight);
         scaled = &s.stored;
       }
       s.scale = sws_getCachedContext(s.scale, s.frame->width, s.frame->height,

@@ -14,7 +14,6 @@ bool IsPngName(const std::string& path) {
   return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
 }
 
-
 // H.264 when the container takes it (libx264 when FFmpeg has it), else the
 // container's own default video codec.
 const AVCodec* ChooseEncoder(const AVOutputFormat* format) {
