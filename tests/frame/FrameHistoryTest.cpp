@@ -100,6 +100,62 @@ TEST_F(FrameHistoryGl, WriteIndexWrapsAfterDepthAdvances) {
   EXPECT_EQ(history.SliceCoordinate(0) - 1.0f / 128, -0.00390625f);  // the slice behind 0 is 127
 }
 
+// Draws the history over the whole of host with one r, as an effect's geometry
+// samples it, and returns the frame numbers shown.
+std::vector<int> SampleSlice(const FrameHistory& history, RenderTarget& host, float r) {
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, host.Framebuffer());
+  glViewport(0, 0, host.Width(), host.Height());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_TEXTURE_3D);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord3f(0, 0, r), glVertex2f(-1, -1);
+  glTexCoord3f(1, 0, r), glVertex2f(1, -1);
+  glTexCoord3f(1, 1, r), glVertex2f(1, 1);
+  glTexCoord3f(0, 1, r), glVertex2f(-1, 1);
+  glEnd();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  glDisable(GL_TEXTURE_3D);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  std::vector<int> frames;
+  for (Rgba p : host.Read()) frames.push_back(FrameNumber(p));
+  return frames;
+}
+
+TEST_F(FrameHistoryGl, DelayCoordinatesWrapRoundTheRing) {
+  ASSERT_TRUE(history.CreateHistory(8, 8, 128, GL_NEAREST, GL_CLAMP));
+  RenderTarget host(4, 4);
+  HostInput previous(FrameColour(7)), current(FrameColour(8));
+  history.writeIndex = 127;
+  ProcessOpenGLStruct frame = previous.Frame(host.Framebuffer());
+  history.CaptureInput(frame, false);
+  history.AdvanceWriteIndex();
+  frame = current.Frame(host.Framebuffer());
+  history.CaptureInput(frame, false);
+
+  const std::vector<int> shows7(16, 7), shows8(16, 8);
+  // With writeIndex 0, one frame back is r = 1/256 − 1/128 < 0: slice 127.
+  EXPECT_EQ(SampleSlice(history, host, history.SliceCoordinate(0) - 1.0f / 128), shows7);
+  EXPECT_EQ(SampleSlice(history, host, history.SliceCoordinate(0)), shows8);
+  EXPECT_EQ(SampleSlice(history, host, history.SliceCoordinate(0) + 1.0f), shows8);  // whole turns change nothing
+  EXPECT_EQ(SampleSlice(history, host, history.SliceCoordinate(1)), std::vector<int>(16, -1));  // never written
+}
+
+TEST(TexCoordExtent, UsedPartOfTheTextureInDoublePrecision) {
+  TexExtent e = TexCoordExtent({640, 480, 1024, 512, 0});
+  EXPECT_EQ(e.s, 0.625);
+  EXPECT_EQ(e.t, 0.9375);
+  e = TexCoordExtent({1, 2, 3, 3, 0});
+  EXPECT_EQ(e.s, 1.0 / 3.0);  // a quotient formed in float would differ
+  EXPECT_EQ(e.t, 2.0 / 3.0);
+}
+
 TEST_F(FrameHistoryGl, BlitCaptureMatchesQuadCaptureAndLeavesHostFboBound) {
   ASSERT_TRUE(history.CreateHistory(64, 32, 2, GL_NEAREST, GL_CLAMP, /*withReadFramebuffer=*/true));
   RenderTarget host(16, 16);

@@ -29,12 +29,18 @@ TEST_F(MultisampleTargetGl, AllocatesTheInputSizeOnceAndFollowsSizeChanges) {
   EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_INTERNAL_FORMAT_EXT), GL_RGBA8);
   EXPECT_EQ(RenderbufferParameter(target.depthRenderbuffer, GL_RENDERBUFFER_WIDTH_EXT), 640);
 
-  const GLuint framebuffer = target.framebuffer, color = target.colorRenderbuffer;
+  const GLuint framebuffer = target.framebuffer, color = target.colorRenderbuffer, depth = target.depthRenderbuffer;
   target.EnsureSize(640, 480);
   EXPECT_EQ(target.framebuffer, framebuffer);
   EXPECT_EQ(target.colorRenderbuffer, color);
+  EXPECT_TRUE(glIsFramebufferEXT(framebuffer));
 
   target.EnsureSize(320, 240);
+  // The old objects are deleted, not leaked: an old name lives on only when the
+  // driver handed it out again for the new allocation.
+  EXPECT_EQ(glIsFramebufferEXT(framebuffer), target.framebuffer == framebuffer);
+  EXPECT_EQ(glIsRenderbufferEXT(color), target.colorRenderbuffer == color || target.depthRenderbuffer == color);
+  EXPECT_EQ(glIsRenderbufferEXT(depth), target.colorRenderbuffer == depth || target.depthRenderbuffer == depth);
   EXPECT_EQ(target.width, 320);
   EXPECT_EQ(RenderbufferParameter(target.colorRenderbuffer, GL_RENDERBUFFER_WIDTH_EXT), 320);
   EXPECT_EQ(RenderbufferParameter(target.depthRenderbuffer, GL_RENDERBUFFER_HEIGHT_EXT), 240);
@@ -73,8 +79,12 @@ TEST_F(MultisampleTargetGl, ReleaseDeletesOnlyWhatExists) {
   EXPECT_EQ(neverDeleted, 0);
 
   target.EnsureSize(8, 8);
+  const GLuint framebuffer = target.framebuffer, color = target.colorRenderbuffer, depth = target.depthRenderbuffer;
   target.ReleaseTarget();
   EXPECT_EQ(target.framebuffer, 0u);
+  EXPECT_FALSE(glIsFramebufferEXT(framebuffer));
+  EXPECT_FALSE(glIsRenderbufferEXT(color));
+  EXPECT_FALSE(glIsRenderbufferEXT(depth));
   EXPECT_EQ(target.width, 8);  // the last size is kept
 }
 
