@@ -105,6 +105,20 @@ TEST_F(PlugMainTest, CapabilitiesAndRefusedCodes) {
                         FF_PROCESSOPENGL, FF_DEINSTANTIATEGL, FF_SETTIME})
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(code, In(0)).PointerValue), kFailPointer) << "code " << code;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_INSTANTIATEGL, MixedPointer(nullptr)).PointerValue), kFailPointer);
+
+  // A host may hand back the failure answer of FF_INSTANTIATEGL as an instance.
+  const FFInstanceID failed = reinterpret_cast<FFInstanceID>(kFailPointer);
+  for (FFUInt32 code : {FF_GETPARAMETERDISPLAY, FF_GETPARAMETER, FF_GETINPUTSTATUS, FF_DEINSTANTIATEGL})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(code, In(0), failed).PointerValue), kFailPointer) << "code " << code;
+}
+
+TEST_F(PlugMainTest, InstantiateAndDeinstantiateThroughPlugMain) {
+  FFGLViewportStruct viewport{0, 0, 32, 32};
+  FFMixed id = Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
+  ASSERT_NE(id.PointerValue, nullptr);
+  ASSERT_NE(reinterpret_cast<uintptr_t>(id.PointerValue), kFailPointer);
+  EXPECT_EQ(Call(FF_GETPARAMETER, In(2), id.PointerValue).UIntValue, FloatBits(1.0f));  // the default arrived
+  EXPECT_EQ(Call(FF_DEINSTANTIATEGL, In(0), id.PointerValue).PointerValue, nullptr);   // FF_SUCCESS, zero-extended
 }
 
 TEST_F(PlugMainTest, InstanceParametersFollowTheConventions) {
