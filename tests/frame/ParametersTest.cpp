@@ -74,6 +74,7 @@ TEST(Projection, NearPlaneCurve) {
   EXPECT_EQ(NearPlane(0.5f), 6.350000001490116);
   EXPECT_EQ(NearPlane(0.0f), 0.10000000149011612);
   EXPECT_EQ(NearPlane(1.0f), 25.100000001490116);
+  EXPECT_EQ(NearPlane(0.7f), 11.149999608099467);  // 3·zoom in double: in float it would be 11.149998952448414
 }
 
 }  // namespace
