@@ -118,11 +118,11 @@ std::optional<std::string> Instance::Display(FFUInt32 index) const {
 FFResult Instance::Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hostFbo);
   glViewport(0, 0, width, height);
+  glActiveTexture(GL_TEXTURE0);  // first, so the texture matrix reset is unit 0's
   for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
     glMatrixMode(mode);
     glLoadIdentity();
   }
-  glActiveTexture(GL_TEXTURE0);
   ProcessOpenGLStruct frame{};
   frame.numInputTextures = static_cast<FFUInt32>(inputs.size());
   frame.inputTextures = const_cast<FFGLTextureStruct**>(inputs.data());
