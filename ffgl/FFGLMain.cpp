@@ -2,6 +2,7 @@
 // the information record and a prototype instance; instance calls go to the
 // effect's virtual operations. No exception leaves this function.
 #include <cstdint>
+#include <memory>
 
 #include "FFGLPluginInfo.h"
 
@@ -28,28 +29,30 @@ FFUInt32 Capability(FFUInt32 cap) {
 }
 
 // Builds an instance, gives it every declared default in index order, then
-// starts its GL side. Nothing is left behind on failure.
+// starts its GL side. Nothing is left behind on failure, an exception included.
 FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
   const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
   if (!record || !viewport || !EnsurePrototype()) return kFail;
-  CFreeFrameGLPlugin* instance = nullptr;
-  if (record->GetFactory()(&instance) != FF_SUCCESS || !instance) return kFail;
+  CFreeFrameGLPlugin* created = nullptr;
+  if (record->GetFactory()(&created) != FF_SUCCESS || !created) return kFail;
+  std::unique_ptr<CFreeFrameGLPlugin> instance(created);
   for (FFUInt32 i = 0; i < prototype->GetNumParams(); ++i) {
     SetParameterStruct p{};
     p.ParameterNumber = i;
     p.NewParameterValue = MixedValue(prototype->GetParamDefault(i));
-    if (instance->SetParameter(&p) == FF_FAIL) {
-      delete instance;
-      return kFail;
-    }
+    if (instance->SetParameter(&p) == FF_FAIL) return kFail;
   }
   FFGLViewportStruct copy = *viewport;
-  if (instance->InitGL(&copy) != FF_SUCCESS) {
+  FFResult started = FF_FAIL;
+  try {
+    started = instance->InitGL(&copy);
+  } catch (...) {
+  }
+  if (started != FF_SUCCESS) {
     instance->DeInitGL();
-    delete instance;
     return kFail;
   }
-  return MixedPointer(instance);
+  return MixedPointer(instance.release());
 }
 
 FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
