@@ -248,7 +248,7 @@ void QZArrayBoxes::ApplyModelview() {
 }
 
 FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-  if (frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
+  if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
   aspect = static_cast<float>(static_cast<double>(input.Width) / input.Height);
   history.BlitInput(*frame);

@@ -17,6 +17,11 @@
 
 #include "FFGL.h"
 
+// Whether a frame carries the one input texture every effect draws from.
+inline bool HasInputTexture(const ProcessOpenGLStruct& frame) {
+  return frame.numInputTextures >= 1 && frame.inputTextures && frame.inputTextures[0];
+}
+
 // The part of a host texture that holds the picture: Width/HardwareWidth by
 // Height/HardwareHeight.
 struct TexExtent {

@@ -206,7 +206,7 @@ FFResult QZArrayScreens::DeInitGL() {
 }
 
 FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-  if (frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
+  if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
   aspect = static_cast<float>(input.Width) / static_cast<float>(input.Height);
 

@@ -205,7 +205,7 @@ void QZTunnel::BuildRings() {
 }
 
 FFResult QZTunnel::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-  if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
+  if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
 
   history.CaptureInput(*frame, true);

@@ -67,7 +67,7 @@ class QZPassThrough : public CFreeFrameGLPlugin {
   }
 
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override {
-    if (frame->numInputTextures < 1 || !frame->inputTextures[0]) return FF_FAIL;
+    if (!HasInputTexture(*frame)) return FF_FAIL;
     DrawInputQuad(*frame->inputTextures[0], width, height, false);
     glDisable(GL_TEXTURE_2D);
     return FF_SUCCESS;

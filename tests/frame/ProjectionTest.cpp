@@ -43,26 +43,20 @@ class ProjectionGl : public GlTest {
 TEST_F(ProjectionGl, SetProjectionLoadsTheFrustumAndKeepsProjectionSelected) {
   EXPECT_EQ(SetProjection(0.5f), 6.350000001490116);
   ExpectNear(Read(GL_PROJECTION_MATRIX), Frustum(-5, 5, -5, 5, 6.350000001490116, 50000000));
-  GLint mode = 0;
-  glGetIntegerv(GL_MATRIX_MODE, &mode);
-  EXPECT_EQ(mode, GL_PROJECTION);
+  EXPECT_EQ(ReadGlState().matrixMode, GL_PROJECTION);
   EXPECT_EQ(SetProjection(0.0f), 0.10000000149011612);
 }
 
 TEST_F(ProjectionGl, SetProjectionAspectWidensTheSides) {
   EXPECT_EQ(SetProjectionAspect(0.5f, 2.0f), 6.350000001490116);
   ExpectNear(Read(GL_PROJECTION_MATRIX), Frustum(-10, 10, -5, 5, 6.350000001490116, 50000000));
-  GLint mode = 0;
-  glGetIntegerv(GL_MATRIX_MODE, &mode);
-  EXPECT_EQ(mode, GL_PROJECTION);
+  EXPECT_EQ(ReadGlState().matrixMode, GL_PROJECTION);
 }
 
 TEST_F(ProjectionGl, SetProjectionFarUsesTheGivenFarPlaneAndResetsTheModelview) {
   EXPECT_EQ(SetProjectionFar(1.0f, 1000.0f), 25.100000001490116);
   ExpectNear(Read(GL_PROJECTION_MATRIX), Frustum(-5, 5, -5, 5, 25.100000001490116, 1000));
-  GLint mode = 0;
-  glGetIntegerv(GL_MATRIX_MODE, &mode);
-  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_EQ(ReadGlState().matrixMode, GL_MODELVIEW);
   ExpectNear(Read(GL_MODELVIEW_MATRIX), Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 }
 
