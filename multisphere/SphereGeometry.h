@@ -2,11 +2,12 @@
 // computation: no GL, so the render pass writes into mapped buffers and tests and
 // benchmarks into a std::vector.
 //
-//   SphereSettings sphere;                                      // counts and texture range
+//   SphereSettings sphere;                     // when a count or the input size changed:
 //   sphere.countX = countX, sphere.countY = countY;
 //   SetTextureRange(width, height, hardwareWidth, hardwareHeight, sphere);
-//   WriteSphereVertices(sphere, mappedVertices);                // VertexCount(...) vertices
-//   WriteIndices(drawMode, countX, countY, seed, mappedIndices); // into BufferFor(drawMode)
+//   WriteSphereVertices(sphere, mappedVertices);                  // VertexCount(...) vertices
+//   if (BufferFor(drawMode) != IndexBuffer::kNone)                // when the list changed:
+//     WriteIndices(drawMode, countX, countY, seed, mappedIndices);  // into that buffer
 //
 // The sphere is 2·countY − 1 latitude rings of countX vertices, ring q holding
 // vertices q·countX .. q·countX + countX − 1. Ring 0 is the equator, rings
@@ -43,10 +44,10 @@ struct SphereVertex {
 };
 static_assert(sizeof(SphereVertex) == 20, "the vertex buffer layout is five packed floats");
 
-constexpr size_t kVertexBufferBytes = kVertexCapacity * sizeof(SphereVertex);           // 1,600,000
-constexpr size_t kRingIndexBytes = kRingIndexCapacity * sizeof(uint32_t);               // 320,800
-constexpr size_t kMeridianIndexBytes = kMeridianIndexCapacity * sizeof(uint32_t);       // 318,400
-constexpr size_t kQuadIndexBytes = kQuadIndexCapacity * sizeof(uint32_t);               // 1,273,600
+constexpr size_t kVertexBufferBytes = kVertexCapacity * sizeof(SphereVertex);      // 1,600,000
+constexpr size_t kRingIndexBytes = kRingIndexCapacity * sizeof(uint32_t);          // 320,800
+constexpr size_t kMeridianIndexBytes = kMeridianIndexCapacity * sizeof(uint32_t);  // 318,400
+constexpr size_t kQuadIndexBytes = kQuadIndexCapacity * sizeof(uint32_t);          // 1,273,600
 
 constexpr int RingCount(int countY) { return 2 * countY - 1; }
 constexpr int VertexCount(int countX, int countY) { return RingCount(countY) * countX; }
@@ -57,15 +58,17 @@ constexpr int MeridianIndexCount(int countX, int countY) { return countX / 2 * (
 constexpr int QuadIndexCount(int countX, int countY) { return 8 * (countY - 1) * countX; }
 
 static_assert(VertexCount(kMaxCountX, kMaxCountY) <= kVertexCapacity, "vertex buffer too small");
-static_assert(MeridianIndexCount(kMaxCountX, kMaxCountY) == kMeridianIndexCapacity, "meridians fill their buffer");
+static_assert(MeridianIndexCount(kMaxCountX, kMaxCountY) == kMeridianIndexCapacity,
+              "the largest meridian list fills its buffer");
 static_assert(QuadIndexCount(kMaxCountX, kMaxCountY) <= kQuadIndexCapacity, "quad buffer too small");
 
 // Rotate a point of three floats in place by degrees:
 //   about X: y' = c·y + d·z, z' = c·z − d·y   (positive degrees turn −z towards −y)
 //   about Y: x' = c·x + d·z, z' = c·z − d·x   (positive degrees turn −z towards −x)
-// with the angle in radians, c = cos and d = sin each rounded to float. The new
-// coordinates come from the old ones, so repeated calls accumulate float rounding
-// exactly as the sphere's vertices do.
+// with the angle in radians, c = cos and d = sin each rounded to float, and each
+// new coordinate rounded to float once. The new coordinates come from the old
+// ones, so repeated calls accumulate float rounding exactly as the sphere's
+// vertices do.
 void RotateAboutX(float point[3], float degrees);
 void RotateAboutY(float point[3], float degrees);
 

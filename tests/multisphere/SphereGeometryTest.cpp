@@ -138,7 +138,9 @@ TEST(SphereVertices, LargestSphereStaysOnItsLatitudesWithAccumulatedDrift) {
   const auto v = Vertices(Sphere(countX, countY));
   ASSERT_EQ(v.size(), 79600u);
   const double kDegree = 3.141592653589793 / 180, kDrift = 5e-4;
-  auto radius = [](const SphereVertex& p) { return std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z); };
+  auto radius = [](const SphereVertex& p) {
+    return std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+  };
   for (int q = 0; q < RingCount(countY); ++q) {
     const int steps = q < countY ? -q : q - countY + 1;  // signed latitude in steps of 0.9°
     const double y = std::sin(steps * 0.9 * kDegree);
@@ -152,7 +154,8 @@ TEST(SphereVertices, LargestSphereStaysOnItsLatitudesWithAccumulatedDrift) {
     EXPECT_LT(v[q * countX].z, 0.0f);
   }
   EXPECT_NEAR(radius(v[0]), 1.0, 1e-7);
-  for (int lastRing : {countY - 1, RingCount(countY) - 1}) EXPECT_NEAR(radius(v[lastRing * countX]), 0.99972, 5e-5);
+  for (int lastRing : {countY - 1, RingCount(countY) - 1})
+    EXPECT_NEAR(radius(v[lastRing * countX]), 0.99972, 5e-5) << "ring " << lastRing;
 }
 
 struct IndexCase {
