@@ -33,8 +33,8 @@ void ResetScreens(ScreenRing& ring, int historyHeight, float parkedR) {
     ring.velocities[p] = {0.0f, 0.0f, 0.0f};
     ring.frames[p] = parkedR;
   }
-  // Insetting the texture coordinates by two texels keeps the sampler off the
-  // clamped border rows.
+  // Texture coordinates stay two texels inside the slice, off its edge rows and
+  // columns.
   const float lo = static_cast<float>(2.0 / historyHeight);
   const float hi = static_cast<float>(1.0 - static_cast<double>(lo));
   const ScreenVertex corners[kVerticesPerScreen] = {

@@ -12,6 +12,7 @@
 //   fountain::ResetScreens(*ring, history.height, history.halfSlice);
 //   emitter.emitIndex = 0;
 //   ...each frame, after the capture:
+//   const fountain::HistorySlice slice = {history.writeIndex, history.depth, history.halfSlice};
 //   emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
 //   fountain::AccumulateEmission(settings, slice, emitter, *ring);
 //   fountain::ApplyGravity(settings, emitter, *ring);
