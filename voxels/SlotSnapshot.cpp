@@ -22,9 +22,11 @@ float DepthTranslation(float positionZ, float extent, float viewerDistance) {
 
 namespace {
 
-// size·240/count·(count − 1): the lattice spans 240·size between its outer
-// points, and a single point sits at 0.
-float LatticeScale(float size, int count) { return size * 240.0f / static_cast<float>(count) * static_cast<float>(count - 1); }
+// size·240/count·(count − 1): 240·size less one point's share, so a single
+// point has no extent at all.
+float LatticeScale(float size, int count) {
+  return size * 240.0f / static_cast<float>(count) * static_cast<float>(count - 1);
+}
 
 }  // namespace
 
@@ -32,7 +34,10 @@ SlotSnapshot ComputeSnapshot(const SnapshotSettings& s) {
   SlotSnapshot r;
   r.scaleX = LatticeScale(s.size, s.countX);
   r.scaleY = LatticeScale(s.size, s.countY);
-  r.scaleZ = ((s.length - 0.5f) * 480.0f + 120.0f) / static_cast<float>(s.countZ) * static_cast<float>(s.countZ - 1) + 1.0f;
+  // 120 units deep at "Length" 0.5; the + 1 keeps a single layer's scale
+  // from being 0.
+  const float depthSpan = (s.length - 0.5f) * 480.0f + 120.0f;
+  r.scaleZ = depthSpan / static_cast<float>(s.countZ) * static_cast<float>(s.countZ - 1) + 1.0f;
   r.pointSize = PointSizePixels(s.pointSize);
   r.rotateX = RotationDegrees(s.rotateX);
   r.rotateY = RotationDegrees(s.rotateY);

@@ -29,7 +29,7 @@ constexpr int kHistorySlots = 128;  // slices of the voxel array's frame history
 // Thirteen 32-bit fields in this order; valid is 0 until the slot's first frame is drawn.
 struct SlotSnapshot {
   float scaleX = 0, scaleY = 0, scaleZ = 0;
-  float pointSize = 0;                      // pixels
+  float pointSize = 0;                          // pixels
   float rotateX = 0, rotateY = 0, rotateZ = 0;  // degrees
   float translateX = 0, translateY = 0, translateZ = 0;
   float lightFactor = 0;
