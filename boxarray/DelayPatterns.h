@@ -17,7 +17,8 @@
 #pragma once
 
 // The eleven delay-mode names shared by the box and screen arrays.
-extern const char* const kDelayModeNames[11];  // "Off", "X1X2Y3Y4", ..., "RANDXYZ"
+constexpr int kDelayModeCount = 11;
+extern const char* const kDelayModeNames[kDelayModeCount];  // "Off", "X1X2Y3Y4", ..., "RANDXYZ"
 
 struct DelayPattern {
   int countX, countY, countZ;     // 1..40 (boxes) or 1..50 (screens)

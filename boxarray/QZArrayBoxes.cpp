@@ -2,23 +2,15 @@
 
 #include <new>
 
-#include "DelayPatterns.h"
 #include "GridRotation.h"
+#include "Parameters.h"
 #include "Projection.h"
 #include "StartUp.h"
+#include "VideoPass.h"
 
 namespace {
 
-enum Parameter : FFUInt32 {
-  kSize, kRatio, kCountX, kCountY, kCountZ, kIntervalX, kIntervalY, kIntervalZ,
-  kPositionX, kPositionY, kPositionZ, kCubeRotateX, kCubeRotateY, kCubeRotateZ, kFov,
-  kOnlyFront, kFlipBack, kFrontShift, kDelayMode, kDelayValue, kOrderReverse,
-  kRotateX, kRotateY, kRotateZ, kSmoothEdges, kParameterCount
-};
-
 constexpr int kCountRange = kMaxBoxesPerAxis - 1;  // counts 1..40
-constexpr int kModeCount = 11;
-constexpr int kMaxDelayValue = 127;
 constexpr int kRandomFractions = 40;
 constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
 
@@ -34,115 +26,40 @@ const char* const kFragmentShader =
 }  // namespace
 
 QZArrayBoxes::QZArrayBoxes() {
-  SetMinInputs(1);
-  SetMaxInputs(1);
-  SetParamInfo(kSize, "Size", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kRatio, "Ratio", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kCountX, "Count by X", FF_TYPE_STANDARD, 0.1f);
-  SetParamInfo(kCountY, "Count by Y", FF_TYPE_STANDARD, 0.12f);
-  SetParamInfo(kCountZ, "Count by Z", FF_TYPE_STANDARD, 0.1f);
-  SetParamInfo(kIntervalX, "Interval by X", FF_TYPE_STANDARD, 0.12f);
-  SetParamInfo(kIntervalY, "Interval by Y", FF_TYPE_STANDARD, 0.12f);
-  SetParamInfo(kIntervalZ, "Interval by Z", FF_TYPE_STANDARD, 0.12f);
-  SetParamInfo(kPositionX, "Position by X", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kPositionY, "Position by Y", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kPositionZ, "Position by Z", FF_TYPE_STANDARD, 0.0f);
-  SetParamInfo(kCubeRotateX, "RotateCube X", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kCubeRotateY, "RotateCube Y", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kCubeRotateZ, "RotateCibe Z", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kOnlyFront, "Only front", FF_TYPE_BOOLEAN, false);
-  SetParamInfo(kFlipBack, "Flip back", FF_TYPE_BOOLEAN, false);
-  SetParamInfo(kFrontShift, "Front shift", FF_TYPE_BOOLEAN, false);
-  SetParamInfo(kFov, "Fov", FF_TYPE_STANDARD, 0.5f);  // declared after index 17, as hosts have always seen it
-  SetParamInfo(kDelayMode, "Delay mode", FF_TYPE_STANDARD, 0.0f);
-  SetParamInfo(kDelayValue, "Delay value", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kOrderReverse, "Order revers", FF_TYPE_BOOLEAN, false);
-  SetParamInfo(kRotateX, "Rotate X", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kRotateY, "Rotate Y", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kRotateZ, "Rotate Z", FF_TYPE_STANDARD, 0.5f);
-  SetParamInfo(kSmoothEdges, "Smooth edges", FF_TYPE_BOOLEAN, false);
+  delayPattern.delayValue = 63;
+  DeclareParameters({
+      Float(kSize, "Size", 0.5f, grid.size),
+      Float(kRatio, "Ratio", 0.5f, grid.ratio),
+      Count(kCountX, "Count by X", 0.1f, grid.countX, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Count(kCountY, "Count by Y", 0.12f, grid.countY, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Count(kCountZ, "Count by Z", 0.1f, grid.countZ, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Scaled(kIntervalX, "Interval by X", 0.12f, grid.intervalX, 100.0),
+      Scaled(kIntervalY, "Interval by Y", 0.12f, grid.intervalY, 100.0),
+      Scaled(kIntervalZ, "Interval by Z", 0.12f, grid.intervalZ, 100.0),
+      Float(kPositionX, "Position by X", 0.5f, grid.positionX),
+      Float(kPositionY, "Position by Y", 0.5f, grid.positionY),
+      Float(kPositionZ, "Position by Z", 0.0f, grid.positionZ),
+      Float(kCubeRotateX, "RotateCube X", 0.5f, cubeRotateX),
+      Float(kCubeRotateY, "RotateCube Y", 0.5f, cubeRotateY),
+      Float(kCubeRotateZ, "RotateCibe Z", 0.5f, cubeRotateZ),
+      Switch(kOnlyFront, "Only front", false, onlyFront).Marks(templateDirty),
+      Switch(kFlipBack, "Flip back", false, flipBack).Marks(templateDirty),
+      Switch(kFrontShift, "Front shift", false, frontShift),
+      Float(kFov, "Fov", 0.5f, fov),
+      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
+      Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
+      Float(kRotateX, "Rotate X", 0.5f, rotateX),
+      Float(kRotateY, "Rotate Y", 0.5f, rotateY),
+      Float(kRotateZ, "Rotate Z", 0.5f, rotateZ),
+      Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
+  });
 }
 
 QZArrayBoxes::~QZArrayBoxes() { multisample.ReleaseTarget(); }
 
-FFResult QZArrayBoxes::SetParameter(const SetParameterStruct* p) {
-  if (!p || p->ParameterNumber >= kParameterCount) return FF_FAIL;
-  const float v = ParameterFloat(p);
-  const FFUInt32 bits = p->NewParameterValue.UIntValue;
-  switch (p->ParameterNumber) {
-    case kSize: size = v; break;
-    case kRatio: ratio = v; break;
-    case kCountX: delaysDirty |= StoreIfChanged(countX, QuantiseCount(v, kCountRange, 1)); break;
-    case kCountY: delaysDirty |= StoreIfChanged(countY, QuantiseCount(v, kCountRange, 1)); break;
-    case kCountZ: delaysDirty |= StoreIfChanged(countZ, QuantiseCount(v, kCountRange, 1)); break;
-    case kIntervalX: intervalX = static_cast<float>(v * 100.0); break;
-    case kIntervalY: intervalY = static_cast<float>(v * 100.0); break;
-    case kIntervalZ: intervalZ = static_cast<float>(v * 100.0); break;
-    case kPositionX: positionX = v; break;
-    case kPositionY: positionY = v; break;
-    case kPositionZ: positionZ = v; break;
-    case kCubeRotateX: cubeRotateX = v; break;
-    case kCubeRotateY: cubeRotateY = v; break;
-    case kCubeRotateZ: cubeRotateZ = v; break;
-    case kFov: fov = v; break;
-    case kOnlyFront: templateDirty |= StoreIfChanged(onlyFront, bits); break;
-    case kFlipBack: templateDirty |= StoreIfChanged(flipBack, bits); break;
-    case kFrontShift: frontShift = bits; break;
-    case kDelayMode:
-      if (StoreIfChanged(delayMode, QuantiseMode(v, kModeCount))) {
-        delaysDirty = true;
-        if (delayMode == 0) history.writeIndex = 0;  // "Off" captures into and shows slot 0
-      }
-      break;
-    case kDelayValue: delaysDirty |= StoreIfChanged(delayValue, QuantiseCount(v, kMaxDelayValue, 0)); break;
-    case kOrderReverse: delaysDirty |= StoreIfChanged(orderReverse, bits); break;
-    case kRotateX: rotateX = v; break;
-    case kRotateY: rotateY = v; break;
-    case kRotateZ: rotateZ = v; break;
-    case kSmoothEdges: smoothEdges = bits; break;
-  }
-  return FF_SUCCESS;
-}
-
-FFUInt32 QZArrayBoxes::GetParameter(FFUInt32 index) {
-  switch (index) {
-    case kSize: return FloatBits(size);
-    case kRatio: return FloatBits(ratio);
-    case kCountX: return FloatBits(CountValue(countX, kCountRange, 1));
-    case kCountY: return FloatBits(CountValue(countY, kCountRange, 1));
-    case kCountZ: return FloatBits(CountValue(countZ, kCountRange, 1));
-    case kIntervalX: return FloatBits(static_cast<float>(intervalX / 100.0));
-    case kIntervalY: return FloatBits(static_cast<float>(intervalY / 100.0));
-    case kIntervalZ: return FloatBits(static_cast<float>(intervalZ / 100.0));
-    case kPositionX: return FloatBits(positionX);
-    case kPositionY: return FloatBits(positionY);
-    case kPositionZ: return FloatBits(positionZ);
-    case kCubeRotateX: return FloatBits(cubeRotateX);
-    case kCubeRotateY: return FloatBits(cubeRotateY);
-    case kCubeRotateZ: return FloatBits(cubeRotateZ);
-    case kFov: return FloatBits(fov);
-    case kOnlyFront: return onlyFront;
-    case kFlipBack: return flipBack;
-    case kFrontShift: return frontShift;
-    case kDelayMode: return FloatBits(ModeValue(delayMode, kModeCount));
-    case kDelayValue: return FloatBits(CountValue(delayValue, kMaxDelayValue, 0));
-    case kOrderReverse: return orderReverse;
-    case kRotateX: return FloatBits(rotateX);
-    case kRotateY: return FloatBits(rotateY);
-    case kRotateZ: return FloatBits(rotateZ);
-    case kSmoothEdges: return smoothEdges;
-    default: return FF_FAIL;
-  }
-}
-
-char* QZArrayBoxes::GetParameterDisplay(FFUInt32 index) {
-  switch (index) {
-    case kCountX: return display.Write(countX);
-    case kCountY: return display.Write(countY);
-    case kCountZ: return display.Write(countZ);
-    case kDelayMode: return const_cast<char*>(kDelayModeNames[delayMode]);
-    default: return nullptr;
-  }
+void QZArrayBoxes::ParameterChanged(FFUInt32 index) {
+  if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // "Off" captures into and shows slot 0
 }
 
 FFResult QZArrayBoxes::InitGL(const FFGLViewportStruct*) {
@@ -153,31 +70,22 @@ FFResult QZArrayBoxes::InitGL(const FFGLViewportStruct*) {
   glBufferData(GL_ARRAY_BUFFER, kInstanceBytes, nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-  extensions.Initialize();
-  if (!extensions.multitexture || !extensions.shaderObjects) return FF_FAIL;
-  shader.SetExtensions(&extensions);
-  positionAttribute = shader.RegisterAttribute("aPosition");
-  shader.Compile(kVertexShader, kFragmentShader);
-  shader.BindShader();
-  inputTextureLocation = shader.FindUniform("inputTexture");
-  rotateLocation = shader.FindUniform("rotate");
-  glUniform1i(inputTextureLocation, 0);
-  shader.UnbindShader();
+  if (!SetUpShader(extensions, shader,
+                   {kVertexShader, kFragmentShader, "aPosition", &positionAttribute,
+                    {{"inputTexture", &inputTextureLocation, 0}, {"rotate", &rotateLocation}}}))
+    return FF_FAIL;
 
   templateStaging.reset(new (std::nothrow) TemplateVertex[kBoxVertices * kMaxBoxes]);
-  delays.reset(new (std::nothrow) float[kMaxBoxes]);
-  if (!templateStaging || !delays) return FF_FAIL;
+  if (!templateStaging) return FF_FAIL;
   delaysDirty = true;
   BuildBoxTemplate();
-  if (!history.CreateHistory(kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_NEAREST, GL_CLAMP, true))
-    return FF_FAIL;
-  return FF_SUCCESS;
+  return history.CreateHistory(kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_NEAREST, GL_CLAMP, true) ? FF_SUCCESS
+                                                                                                         : FF_FAIL;
 }
 
 FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
   templateStaging.reset();
-  delays.reset();
   shader.FreeGLResources();
   if (templateBuffer) glDeleteBuffers(1, &templateBuffer);
   if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
@@ -187,7 +95,7 @@ FFResult QZArrayBoxes::DeInitGL() {
 }
 
 void QZArrayBoxes::BuildBoxTemplate() {
-  WriteBoxTemplate(IsOn(onlyFront), IsOn(flipBack), templateStaging.get(), kMaxBoxes);
+  WriteBoxTemplate(onlyFront, flipBack, templateStaging.get(), kMaxBoxes);
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
   glBufferData(GL_ARRAY_BUFFER, kTemplateBytes, templateStaging.get(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);  // InitGL leaves no buffer bound for the host
@@ -195,90 +103,68 @@ void QZArrayBoxes::BuildBoxTemplate() {
 }
 
 void QZArrayBoxes::ComputeDelays() {
-  const DelayPattern pattern{countX, countY, countZ, delayMode, delayValue, IsOn(orderReverse),
-                             history.depth, history.halfSlice,
-                             1, countX, countX * countY,  // entry x + cX·(y + cY·z)
-                             kRandomFractions, false};    // fractions only in the random modes
-  FillDelayTable(pattern, delays.get());
+  // Entry (x, y, z) at x + cX·(y + cY·z); random fractions only in the random modes.
+  DelayPattern& p = delayPattern;
+  p.countX = grid.countX, p.countY = grid.countY, p.countZ = grid.countZ;
+  p.depth = history.depth, p.halfSlice = history.halfSlice;
+  p.strideX = 1, p.strideY = grid.countX, p.strideZ = grid.countX * grid.countY;
+  p.fractionCount = kRandomFractions, p.fractionsInEveryMode = false;
+  FillDelayTable(p, delays);
   delaysDirty = false;
 }
 
 void QZArrayBoxes::BuildBoxInstances() {
-  BoxGridSettings settings;
-  settings.aspect = aspect;
-  settings.nearPlane = static_cast<float>(SetProjectionAspect(fov, aspect));
-  settings.countX = countX;
-  settings.countY = countY;
-  settings.countZ = countZ;
-  settings.size = size;
-  settings.ratio = ratio;
-  settings.intervalX = intervalX;
-  settings.intervalY = intervalY;
-  settings.intervalZ = intervalZ;
-  settings.positionX = positionX;
-  settings.positionY = positionY;
-  settings.positionZ = positionZ;
-  const BoxLayout layout = LayOutBoxes(settings);
-
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+  const BoxLayout layout = LayOutBoxes(grid);
   float rotate[16];
   GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
-  if (mapped) {  // a failed mapping keeps last frame's placement
-    // In mode "Off" the write index stays 0, so r is halfSlice like every entry of the table.
-    const float writeOffset = static_cast<float>(history.writeIndex) / history.depth;
-    WriteBoxInstances(layout, VerticesPerBox(IsOn(onlyFront)), delays.get(), writeOffset,
-                      static_cast<InstanceVertex*>(mapped));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+  if (!mapped) return;  // a failed mapping keeps last frame's placement
+  // In mode "Off" the write index stays 0, so r is halfSlice like every entry of the table.
+  const float writeOffset = static_cast<float>(history.writeIndex) / history.depth;
+  WriteBoxInstances(layout, VerticesPerBox(onlyFront), delays, writeOffset, static_cast<InstanceVertex*>(mapped));
+  glUnmapBuffer(GL_ARRAY_BUFFER);
 }
 
 void QZArrayBoxes::ApplyModelview() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const BoxSize box = SizeOfBox(size, ratio, aspect);
+  const BoxSize box = SizeOfBox(grid.size, grid.ratio, grid.aspect);
   glRotatef(RotationDegrees(cubeRotateX), 1, 0, 0);
   glRotatef(RotationDegrees(cubeRotateY), 0, 1, 0);
   glRotatef(RotationDegrees(cubeRotateZ), 0, 0, 1);
   glScalef(box.width, box.height, box.width);
   // The front quad alone turns about its own centre when moved into the box centre.
-  if (IsOn(onlyFront) && IsOn(frontShift)) glTranslatef(0, 0, -0.5f);
+  if (onlyFront && frontShift) glTranslatef(0, 0, -0.5f);
 }
 
 FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
-  aspect = static_cast<float>(static_cast<double>(input.Width) / input.Height);
-  history.BlitInput(*frame);
+  grid.aspect = static_cast<float>(static_cast<double>(input.Width) / input.Height);
+  VideoPass pass(*frame, {&history, Capture::kBlit, &multisample, smoothEdges, Flush::kBeforeResolve});
 
-  const bool smooth = IsOn(smoothEdges);
-  const bool multisampled = smooth && MultisampleTarget::Usable();
-  if (multisampled) {
-    multisample.EnsureSize(input.Width, input.Height);
-    multisample.BeginRender();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  if (!IsOn(onlyFront)) {  // a lone front quad stays visible from behind
+  grid.nearPlane = static_cast<float>(SetProjectionAspect(fov, grid.aspect));
+  ApplyModelview();
+  if (!onlyFront) {  // a lone front quad stays visible from behind
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
   }
   glEnable(GL_DEPTH_TEST);
   shader.BindShader();
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
   if (templateDirty) BuildBoxTemplate();
   if (delaysDirty) ComputeDelays();
   BuildBoxInstances();
-  ApplyModelview();
 
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_3D, history.texture);
-  const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
-  const GLenum hint = smooth ? GL_NICEST : GL_FASTEST;
+  const GLint filter = smoothEdges ? GL_LINEAR : GL_NEAREST;
+  const GLenum hint = smoothEdges ? GL_NICEST : GL_FASTEST;
   glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, hint);
@@ -292,15 +178,6 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glEnableVertexAttribArray(positionAttribute);
   glDrawArrays(GL_QUADS, 0, VertexCount());
 
-  glDisableVertexAttribArray(positionAttribute);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glPopClientAttrib();
-  glBindTexture(GL_TEXTURE_3D, 0);
-  shader.UnbindShader();
-  if (delayMode != 0) history.AdvanceWriteIndex();
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glFlush();
-  if (multisampled) multisample.ResolveInto(frame->HostFBO);
+  if (delayPattern.mode != 0) history.AdvanceWriteIndex();
   return FF_SUCCESS;
 }

@@ -1,8 +1,5 @@
 #include "FFGLExtensions.h"
 
-// libGL's own resolver; it answers for any name without a display.
-extern "C" void (*glXGetProcAddressARB(const GLubyte* name))();
-
 namespace {
 template <class... P>
 bool AllResolved(P... pointers) {
@@ -11,10 +8,7 @@ bool AllResolved(P... pointers) {
 }  // namespace
 
 void FFGLExtensions::Initialize() {
-  ActiveTexture = glActiveTexture;
-  ClientActiveTexture = glClientActiveTexture;
-  MultiTexCoord2f = glMultiTexCoord2f;
-  multitexture = AllResolved(ActiveTexture, ClientActiveTexture, MultiTexCoord2f);
+  multitexture = AllResolved(glActiveTexture, glClientActiveTexture, glMultiTexCoord2f);
 
   CreateShader = glCreateShader;
   ShaderSource = glShaderSource;
@@ -35,23 +29,4 @@ void FFGLExtensions::Initialize() {
   shaderObjects = AllResolved(CreateShader, ShaderSource, CompileShader, GetShaderiv, GetShaderInfoLog, CreateProgram,
                               AttachShader, DetachShader, BindAttribLocation, LinkProgram, GetProgramiv,
                               GetProgramInfoLog, UseProgram, GetUniformLocation, DeleteShader, DeleteProgram);
-
-  GenFramebuffersEXT = glGenFramebuffersEXT;
-  BindFramebufferEXT = glBindFramebufferEXT;
-  DeleteFramebuffersEXT = glDeleteFramebuffersEXT;
-  FramebufferTexture2DEXT = glFramebufferTexture2DEXT;
-  CheckFramebufferStatusEXT = glCheckFramebufferStatusEXT;
-  GenRenderbuffersEXT = glGenRenderbuffersEXT;
-  BindRenderbufferEXT = glBindRenderbufferEXT;
-  DeleteRenderbuffersEXT = glDeleteRenderbuffersEXT;
-  RenderbufferStorageEXT = glRenderbufferStorageEXT;
-  FramebufferRenderbufferEXT = glFramebufferRenderbufferEXT;
-  framebufferObjects = AllResolved(GenFramebuffersEXT, BindFramebufferEXT, DeleteFramebuffersEXT,
-                                   FramebufferTexture2DEXT, CheckFramebufferStatusEXT, GenRenderbuffersEXT,
-                                   BindRenderbufferEXT, DeleteRenderbuffersEXT, RenderbufferStorageEXT,
-                                   FramebufferRenderbufferEXT);
-
-  SwapInterval = reinterpret_cast<SwapIntervalProc>(
-      glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalSGI")));
-  swapInterval = SwapInterval != nullptr;
 }

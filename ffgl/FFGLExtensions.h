@@ -1,8 +1,9 @@
-// FFGLExtensions.h — the kit's table of GL entry points, by group.
+// FFGLExtensions.h — the kit's table of the GL entry points its shader wrapper
+// calls, and the two capability flags every effect checks at start-up.
 //
-// Initialize() resolves the multitexture, shader-object, framebuffer-object and
-// swap-interval entry points of the current context (after glewInit) and sets
-// one success flag per group. A default-constructed table is all zero.
+// Initialize() (after glewInit) takes the shader-object entry points from GLEW
+// and sets multitexture and shaderObjects when their groups are complete. A
+// default-constructed table is all zero.
 #pragma once
 
 #include <GL/glew.h>
@@ -10,12 +11,6 @@
 struct FFGLExtensions {
   bool multitexture = false;
   bool shaderObjects = false;
-  bool framebufferObjects = false;
-  bool swapInterval = false;
-
-  PFNGLACTIVETEXTUREPROC ActiveTexture = nullptr;
-  PFNGLCLIENTACTIVETEXTUREPROC ClientActiveTexture = nullptr;
-  PFNGLMULTITEXCOORD2FPROC MultiTexCoord2f = nullptr;
 
   PFNGLCREATESHADERPROC CreateShader = nullptr;
   PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
@@ -33,20 +28,6 @@ struct FFGLExtensions {
   PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
   PFNGLDELETESHADERPROC DeleteShader = nullptr;
   PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
-
-  PFNGLGENFRAMEBUFFERSEXTPROC GenFramebuffersEXT = nullptr;
-  PFNGLBINDFRAMEBUFFEREXTPROC BindFramebufferEXT = nullptr;
-  PFNGLDELETEFRAMEBUFFERSEXTPROC DeleteFramebuffersEXT = nullptr;
-  PFNGLFRAMEBUFFERTEXTURE2DEXTPROC FramebufferTexture2DEXT = nullptr;
-  PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC CheckFramebufferStatusEXT = nullptr;
-  PFNGLGENRENDERBUFFERSEXTPROC GenRenderbuffersEXT = nullptr;
-  PFNGLBINDRENDERBUFFEREXTPROC BindRenderbufferEXT = nullptr;
-  PFNGLDELETERENDERBUFFERSEXTPROC DeleteRenderbuffersEXT = nullptr;
-  PFNGLRENDERBUFFERSTORAGEEXTPROC RenderbufferStorageEXT = nullptr;
-  PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC FramebufferRenderbufferEXT = nullptr;
-
-  using SwapIntervalProc = int (*)(int interval);
-  SwapIntervalProc SwapInterval = nullptr;
 
   void Initialize();
 };

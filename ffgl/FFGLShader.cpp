@@ -8,8 +8,8 @@ GLint FFGLShader::RegisterAttribute(const char* name) {
   return attributeCount;
 }
 
-GLuint FFGLShader::CompileStage(GLenum stage, const char* source) {
-  GLuint shader = extensions->CreateShader(stage);
+bool FFGLShader::CompileStage(GLenum stage, const char* source, GLuint& shader) {
+  shader = extensions->CreateShader(stage);
   extensions->ShaderSource(shader, 1, &source, nullptr);
   extensions->CompileShader(shader);
   GLint ok = GL_FALSE;
@@ -19,27 +19,30 @@ GLuint FFGLShader::CompileStage(GLenum stage, const char* source) {
     extensions->GetShaderInfoLog(shader, sizeof log, nullptr, log);
     fprintf(stderr, "%s shader did not compile: %s\n", stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", log);
   }
-  return shader;
+  return ok;
 }
 
 GLuint FFGLShader::Compile(const char* vertexSource, const char* fragmentSource) {
   if (!extensions || !extensions->shaderObjects) return 0;
   FreeGLResources();
   program = extensions->CreateProgram();
-  vertexShader = CompileStage(GL_VERTEX_SHADER, vertexSource);
-  fragmentShader = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
+  const bool compiled = CompileStage(GL_VERTEX_SHADER, vertexSource, vertexShader) &
+                        CompileStage(GL_FRAGMENT_SHADER, fragmentSource, fragmentShader);
   extensions->AttachShader(program, vertexShader);
   extensions->AttachShader(program, fragmentShader);
-  for (int i = 0; i < attributeCount; ++i) extensions->BindAttribLocation(program, i + 1, attributes[i]);
-  extensions->LinkProgram(program);
   GLint linked = GL_FALSE;
-  extensions->GetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[2048] = "";
-    extensions->GetProgramInfoLog(program, sizeof log, nullptr, log);
-    fprintf(stderr, "Program did not link: %s\n", log);
-    return 0;
+  if (compiled) {
+    for (int i = 0; i < attributeCount; ++i) extensions->BindAttribLocation(program, i + 1, attributes[i]);
+    extensions->LinkProgram(program);
+    extensions->GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      char log[2048] = "";
+      extensions->GetProgramInfoLog(program, sizeof log, nullptr, log);
+      fprintf(stderr, "Program did not link: %s\n", log);
+    }
   }
+  // A broken program is deleted at once, so it can never be bound.
+  if (!linked) FreeGLResources();
   return program;
 }
 

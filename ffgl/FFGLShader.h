@@ -21,7 +21,8 @@ class FFGLShader {
   // name, 2 for the second, ..., or -1 when the table is full.
   GLint RegisterAttribute(const char* name);
   // Creates, compiles, attaches and links; returns the program name when it
-  // linked, 0 otherwise. Compiler and linker messages go to standard error.
+  // linked. Otherwise the compiler's or linker's messages go to standard error,
+  // the objects are deleted and the answer is 0: no broken program is ever bound.
   GLuint Compile(const char* vertexSource, const char* fragmentSource);
   void BindShader();
   void UnbindShader();
@@ -29,7 +30,7 @@ class FFGLShader {
   void FreeGLResources();
 
  private:
-  GLuint CompileStage(GLenum stage, const char* source);
+  bool CompileStage(GLenum stage, const char* source, GLuint& shader);
 
   FFGLExtensions* extensions = nullptr;
   const char* attributes[kMaxAttributes] = {};

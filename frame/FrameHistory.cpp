@@ -35,6 +35,10 @@ void DrawInputQuad(const FFGLTextureStruct& texture, int width, int height, bool
 }
 
 bool FrameHistory::CreateHistory(int w, int h, int d, GLint filter, GLint wrapST, bool withReadFramebuffer) {
+  // The host's framebuffers stay bound when it instantiates the effect.
+  GLint drawBinding = 0, readBinding = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBinding);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &readBinding);
   if (withReadFramebuffer) glGenFramebuffersEXT(1, &readFramebuffer);
   glGenFramebuffersEXT(1, &framebuffer);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
@@ -58,7 +62,8 @@ bool FrameHistory::CreateHistory(int w, int h, int d, GLint filter, GLint wrapST
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
   }
   glBindTexture(GL_TEXTURE_3D, 0);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawBinding));
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(readBinding));
   return zeros != nullptr;
 }
 

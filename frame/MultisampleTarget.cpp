@@ -15,6 +15,7 @@ void MultisampleTarget::EnsureSize(int w, int h) {
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthRenderbuffer);
   glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, GL_DEPTH_COMPONENT, w, h);
   glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthRenderbuffer);
+  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
   width = w;
   height = h;
 }
@@ -24,10 +25,10 @@ void MultisampleTarget::BeginRender() {
   glViewport(0, 0, width, height);
 }
 
-void MultisampleTarget::ResolveInto(GLuint host) {
+void MultisampleTarget::ResolveInto(GLuint host, int x, int y) {
   glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
   glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, host);
-  glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebufferEXT(0, 0, width, height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, host);
 }
 

@@ -1,10 +1,10 @@
 // MultisampleTarget.h — the offscreen multisampled framebuffer behind "Smooth edges".
 //
-//   if (smooth) { target.EnsureSize(in.Width, in.Height); target.BeginRender(); glClear(...); }
+//   target.EnsureSize(viewport.width, viewport.height); target.BeginRender(); glClear(...);
 //   ...draw...
-//   if (smooth) target.ResolveInto(frame->HostFBO);
+//   target.ResolveInto(frame->HostFBO, viewport.x, viewport.y);
 //
-// The allocation follows the input size and is kept across frames and across
+// VideoPass does this for the effects. The allocation follows the host's viewport and is kept across frames and across
 // switching "Smooth edges" off and on; the owner's destructor calls ReleaseTarget.
 #pragma once
 
@@ -20,8 +20,8 @@ class MultisampleTarget {
   void EnsureSize(int w, int h);
   // Binds the target and sets the viewport to its size.
   void BeginRender();
-  // Resolves the colour samples into host and leaves host bound.
-  void ResolveInto(GLuint host);
+  // Resolves the colour samples into host at (x, y) and leaves host bound.
+  void ResolveInto(GLuint host, int x, int y);
   void ReleaseTarget();
 
   int samples = 4;

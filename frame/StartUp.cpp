@@ -34,3 +34,17 @@ FFResult RunStartUpChecks(bool checkExtensions, const GlewCalls& glew) {
   }
   return FF_SUCCESS;
 }
+
+bool SetUpShader(FFGLExtensions& extensions, FFGLShader& shader, const ShaderSetup& setup) {
+  extensions.Initialize();
+  if (!extensions.multitexture || !extensions.shaderObjects) return false;
+  shader.SetExtensions(&extensions);
+  if (setup.attribute) *setup.attributeLocation = shader.RegisterAttribute(setup.attribute);
+  if (!shader.Compile(setup.vertexSource, setup.fragmentSource)) return false;
+  shader.BindShader();
+  for (const UniformSlot& u : setup.uniforms) *u.location = shader.FindUniform(u.name);
+  for (const UniformSlot& u : setup.uniforms)
+    if (u.samplerUnit >= 0) glUniform1i(*u.location, u.samplerUnit);
+  shader.UnbindShader();
+  return true;
+}

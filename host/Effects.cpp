@@ -9,8 +9,8 @@
 
 const std::vector<Effect>& Effects() {
   static const std::vector<Effect> effects = {
-      {"tunnel", "QZTunnel.so"},         {"boxes", "QZArrayBoxes.so"},  {"screens", "QZArrayScreens.so"},
-      {"fountain", "QZFontanScreens.so"}, {"voxels", "QZArrayVoxels.so"}, {"spheres", "QZMultiSphere.so"}};
+#include "EffectList.inc"
+  };
   return effects;
 }
 

@@ -1,6 +1,6 @@
-// Effects.h — the project's six effects by short name, and where their plugin
-// files are: next to the stargarden executable in plugins/, or in the folder
-// named by STARGARDEN_PLUGINS.
+// Effects.h — the pack's effects by short name, as effects.cmake lists them,
+// and where their plugin files are: next to the stargarden executable in
+// plugins/, or in the folder named by STARGARDEN_PLUGINS.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 struct Effect {
   std::string name;  // short name: "tunnel"
   std::string file;  // plugin file: "QZTunnel.so"
+  std::vector<std::string> gallery;  // its gallery pictures: "label: Name=value, Name=value"
 };
 
 const std::vector<Effect>& Effects();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "ContactSheet.h"
@@ -18,22 +19,23 @@ constexpr int kWidth = 256, kHeight = 144, kFrames = 60;
 }  // namespace
 
 std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
-  if (effect == "tunnel")
-    return {{"indepth", {"Count rings=0.2", "Delay mode=0.2"}},
-            {"randall spin", {"Count rings=0.3", "Delay mode=1", "Rotate by Z=0.3:0.7"}}};
-  if (effect == "boxes")
-    return {{"chess", {"Count by X=0.2", "Count by Y=0.2", "Delay mode=0.6"}},
-            {"randxyz turn", {"Delay mode=1", "RotateCube X=0.3:0.7"}}};
-  if (effect == "screens")
-    return {{"z1z2z3z4", {"Count by Z=0.2", "Delay mode=0.4"}},
-            {"random", {"Randomize=0.5", "Random sample=0.3", "Blend mode=0.5"}}};
-  if (effect == "fountain") return {{"dense", {"Count=0.5", "Density=0.8"}}, {"freeze", {"Freeze=1", "Gravity=0.3"}}};
-  if (effect == "voxels")
-    return {{"dense", {"Count by X=0.3", "Count by Y=0.3", "Count by Z=0.3"}},
-            {"round turn", {"Point form=1", "Rotate by Y=0.3:0.7"}}};
-  if (effect == "spheres")
-    return {{"shells", {"Draw mode=0.3", "Count by R=0.05"}}, {"noise", {"Noise=0.6", "Extrusion=0.8"}}};
-  return {};
+  std::vector<GalleryVariant> variants;
+  for (const Effect& e : Effects()) {
+    if (e.name != effect) continue;
+    for (const std::string& picture : e.gallery) {
+      // "label: Name=value, Name=value"
+      const size_t colon = picture.find(": ");
+      GalleryVariant variant{picture.substr(0, colon), {}};
+      for (size_t start = colon + 2; start < picture.size();) {
+        size_t end = picture.find(", ", start);
+        if (end == std::string::npos) end = picture.size();
+        variant.settings.push_back(picture.substr(start, end - start));
+        start = end + 2;
+      }
+      variants.push_back(std::move(variant));
+    }
+  }
+  return variants;
 }
 
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
@@ -61,28 +63,26 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
       job.frames = kFrames;
       for (const std::string& s : variants[v].settings) job.settings.push_back(ParseSetting(s));
       std::fprintf(stderr, "gallery: %s\n", job.output.c_str());
+      RenderResult result;
       try {
-        RenderResult result = Render(job);
-        files.insert(files.end(), result.files.begin(), result.files.end());
-        rows.back().push_back(std::move(result.last));
-        rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
+        result = Render(job);
       } catch (const Interrupted&) {
         throw;
       } catch (const std::exception& e) {
-        // A setting this build of the effect lacks, or an effect that fails:
-        // the sheet shows the rest.
-        std::fprintf(stderr, "gallery: skipped: %s\n", e.what());
+        throw std::runtime_error("gallery picture " + job.output + ": " + e.what());
       }
+      files.insert(files.end(), result.files.begin(), result.files.end());
+      rows.back().push_back(std::move(result.last));
+      rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
     }
   }
   if (rows.empty()) throw UsageError("no effects are available in " + pluginFolder);
-  if (files.empty()) throw UsageError("no effect in " + pluginFolder + " could be rendered");
   size_t columns = 0;
   for (const auto& row : rows) columns = std::max(columns, row.size());
   std::vector<Image> pictures;
   std::vector<std::string> labels;
   for (size_t r = 0; r < rows.size(); ++r) {
-    rows[r].resize(columns);  // blank cells after a skipped variant
+    rows[r].resize(columns);  // blank cells after an effect with fewer pictures
     rowLabels[r].resize(columns);
     pictures.insert(pictures.end(), rows[r].begin(), rows[r].end());
     labels.insert(labels.end(), rowLabels[r].begin(), rowLabels[r].end());

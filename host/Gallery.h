@@ -11,10 +11,12 @@ struct GalleryVariant {
   std::vector<std::string> settings;  // --set texts
 };
 
-// The settings shown for an effect besides its defaults (none for unknown names).
+// The settings shown for an effect besides its defaults, from the list of
+// effects (none for unknown names).
 std::vector<GalleryVariant> GalleryVariants(const std::string& effect);
 
-// Writes DIR/NAME.mp4, DIR/NAME-1.mp4, DIR/NAME-2.mp4 … and DIR/gallery.png;
-// returns the files written. A render that fails is reported on standard
-// error and left out. Needs a current GlContext.
+// Writes DIR/NAME.mp4, DIR/NAME-1.mp4, DIR/NAME-2.mp4 … and DIR/gallery.png
+// for every effect whose plugin is in the folder; returns the files written.
+// A render that fails fails the gallery with its reason (a misspelt setting
+// must not pass as a skipped picture). Needs a current GlContext.
 std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder);

@@ -1,9 +1,10 @@
 #include "QZArrayScreens.h"
 
-#include "DelayPatterns.h"
 #include "GridRotation.h"
+#include "Parameters.h"
 #include "Projection.h"
 #include "StartUp.h"
+#include "VideoPass.h"
 
 namespace {
 
@@ -14,155 +15,51 @@ const char* const kVertexShader =
 const char* const kFragmentShader =
     "uniform sampler3D inputTexture;varying float brtm;varying float frame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\t  vec4 c = texture3D(inputTexture, texCoord);\t  c.a = c.a * brtm;   gl_FragColor = c;}";
 
-struct Declaration {
-  QZArrayScreens::Parameter index;
-  const char* name;
-  FFUInt32 type;
-  float defaultValue;
-};
-
-// In the order the parameters are declared; lookups are by index.
-const Declaration kDeclarations[] = {
-    {QZArrayScreens::kSize, "Size", FF_TYPE_STANDARD, 0.25f},
-    {QZArrayScreens::kRatio, "Ratio", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kCountX, "Count by X", FF_TYPE_STANDARD, 0.09f},
-    {QZArrayScreens::kCountY, "Count by Y", FF_TYPE_STANDARD, 0.09f},
-    {QZArrayScreens::kCountZ, "Count by Z", FF_TYPE_STANDARD, 0.09f},
-    {QZArrayScreens::kIntervalX, "Interval by X", FF_TYPE_STANDARD, 0.05f},
-    {QZArrayScreens::kIntervalY, "Interval by Y", FF_TYPE_STANDARD, 0.05f},
-    {QZArrayScreens::kIntervalZ, "Interval by Z", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kPositionX, "Position by X", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kPositionY, "Position by Y", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kPositionZ, "Position by Z", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kRotateScreenX, "RotateScreen X", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kRotateScreenY, "RotateScreen Y", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kRotateScreenZ, "RotateScreen Z", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kBlendMode, "Blend mode", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kTransparent, "Transparent", FF_TYPE_STANDARD, 1.0f},
-    {QZArrayScreens::kFadeSpeed, "Fade speed", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kFov, "Fov", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kDelayMode, "Delay mode", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kDelayValue, "Delay value", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kOrderRevers, "Order revers", FF_TYPE_BOOLEAN, 0.0f},
-    {QZArrayScreens::kAutosize, "Autosize", FF_TYPE_BOOLEAN, 1.0f},
-    {QZArrayScreens::kRandomize, "Randomize", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kRandomSample, "Random sample", FF_TYPE_STANDARD, 0.0f},
-    {QZArrayScreens::kRotateX, "Rotate X", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kRotateY, "Rotate Y", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kRotateZ, "Rotate Z", FF_TYPE_STANDARD, 0.5f},
-    {QZArrayScreens::kSmoothEdges, "Smooth edges", FF_TYPE_BOOLEAN, 0.0f},
-};
-
 constexpr int kCountRange = kMaxScreensPerAxis - 1;  // counts 1..50
-constexpr int kModeCount = 11;
-constexpr int kDelayValueRange = 127;
-constexpr int kSeedRange = 32767;
-
-bool IsInterval(FFUInt32 index) {
-  return index == QZArrayScreens::kIntervalX || index == QZArrayScreens::kIntervalY ||
-         index == QZArrayScreens::kIntervalZ;
-}
 
 void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
 }  // namespace
 
 QZArrayScreens::QZArrayScreens() {
-  SetMinInputs(1);
-  SetMaxInputs(1);
-  for (const Declaration& d : kDeclarations) {
-    if (d.type == FF_TYPE_BOOLEAN)
-      SetParamInfo(d.index, d.name, d.type, d.defaultValue != 0.0f);
-    else
-      SetParamInfo(d.index, d.name, d.type, d.defaultValue);
-    plain[d.index] = IsInterval(d.index) ? d.defaultValue * 100 : d.defaultValue;
-  }
-  plain[kSize] = 0.5f;
-  plain[kRatio] = 0.5f;
-  autosizeBits = FloatBits(1.0f);
+  delayPattern.delayValue = 63;
+  DeclareParameters({
+      Float(kSize, "Size", 0.25f, grid.size),
+      Float(kRatio, "Ratio", 0.5f, grid.ratio),
+      Count(kCountX, "Count by X", 0.09f, grid.countX, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Count(kCountY, "Count by Y", 0.09f, grid.countY, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Count(kCountZ, "Count by Z", 0.09f, grid.countZ, kCountRange, 1).Marks(delaysDirty).ShowsCount(),
+      Scaled(kIntervalX, "Interval by X", 0.05f, grid.intervalX, 100.0),
+      Scaled(kIntervalY, "Interval by Y", 0.05f, grid.intervalY, 100.0),
+      Scaled(kIntervalZ, "Interval by Z", 0.0f, grid.intervalZ, 100.0),
+      Float(kPositionX, "Position by X", 0.5f, grid.positionX),
+      Float(kPositionY, "Position by Y", 0.5f, grid.positionY),
+      Float(kPositionZ, "Position by Z", 0.0f, grid.positionZ),
+      Float(kRotateScreenX, "RotateScreen X", 0.5f, rotateScreenX),
+      Float(kRotateScreenY, "RotateScreen Y", 0.5f, rotateScreenY),
+      Float(kRotateScreenZ, "RotateScreen Z", 0.5f, rotateScreenZ),
+      Float(kBlendMode, "Blend mode", 0.0f, blendMode),
+      Float(kTransparent, "Transparent", 1.0f, transparent),
+      Float(kFadeSpeed, "Fade speed", 0.0f, fadeSpeed),
+      Float(kFov, "Fov", 0.5f, fov),
+      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
+      Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
+      Switch(kAutosize, "Autosize", true, grid.autosize),
+      Float(kRandomize, "Randomize", 0.0f, randomize),
+      Count(kRandomSample, "Random sample", 0.0f, seed, 32767, 0),
+      Float(kRotateX, "Rotate X", 0.5f, rotateX),
+      Float(kRotateY, "Rotate Y", 0.5f, rotateY),
+      Float(kRotateZ, "Rotate Z", 0.5f, rotateZ),
+      Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
+  });
 }
 
-QZArrayScreens::~QZArrayScreens() { target.ReleaseTarget(); }
+QZArrayScreens::~QZArrayScreens() { multisample.ReleaseTarget(); }
 
-FFResult QZArrayScreens::SetParameter(const SetParameterStruct* p) {
-  if (!p || p->ParameterNumber >= kParameterCount) return FF_FAIL;
-  const FFUInt32 index = p->ParameterNumber, bits = p->NewParameterValue.UIntValue;
-  const float v = ParameterFloat(p);
-  switch (index) {
-    case kCountX:
-      if (StoreIfChanged(countX, QuantiseCount(v, kCountRange, 1))) delaysDirty = true;
-      break;
-    case kCountY:
-      if (StoreIfChanged(countY, QuantiseCount(v, kCountRange, 1))) delaysDirty = true;
-      break;
-    case kCountZ:
-      if (StoreIfChanged(countZ, QuantiseCount(v, kCountRange, 1))) delaysDirty = true;
-      break;
-    case kIntervalX:
-    case kIntervalY:
-    case kIntervalZ:
-      plain[index] = static_cast<float>(v * 100.0);
-      break;
-    case kDelayMode:
-      if (StoreIfChanged(mode, QuantiseMode(v, kModeCount))) {
-        delaysDirty = true;
-        if (mode == 0) history.writeIndex = 0;  // without delays every frame goes to slot 0
-      }
-      break;
-    case kDelayValue:
-      if (StoreIfChanged(delayValue, QuantiseCount(v, kDelayValueRange, 0))) delaysDirty = true;
-      break;
-    case kOrderRevers:
-      if (StoreIfChanged(orderBits, bits)) delaysDirty = true;
-      break;
-    case kAutosize:
-      autosizeBits = bits;
-      break;
-    case kSmoothEdges:
-      smoothBits = bits;
-      break;
-    case kRandomize:
-      if (v != randomize) {
-        randomize = v;
-        RegenerateOffsets();
-      }
-      break;
-    case kRandomSample:
-      if (StoreIfChanged(seed, QuantiseCount(v, kSeedRange, 0))) RegenerateOffsets();
-      break;
-    default:
-      plain[index] = v;
-  }
-  return FF_SUCCESS;
-}
-
-FFUInt32 QZArrayScreens::GetParameter(FFUInt32 index) {
-  switch (index) {
-    case kCountX: return FloatBits(CountValue(countX, kCountRange, 1));
-    case kCountY: return FloatBits(CountValue(countY, kCountRange, 1));
-    case kCountZ: return FloatBits(CountValue(countZ, kCountRange, 1));
-    case kIntervalX:
-    case kIntervalY:
-    case kIntervalZ: return FloatBits(plain[index] / 100);
-    case kDelayMode: return FloatBits(ModeValue(mode, kModeCount));
-    case kDelayValue: return FloatBits(CountValue(delayValue, kDelayValueRange, 0));
-    case kOrderRevers: return orderBits;
-    case kAutosize: return autosizeBits;
-    case kSmoothEdges: return smoothBits;
-    case kRandomize: return FloatBits(randomize);
-    case kRandomSample: return FloatBits(CountValue(seed, kSeedRange, 0));
-    default: return index < kParameterCount ? FloatBits(plain[index]) : FF_FAIL;
-  }
-}
-
-char* QZArrayScreens::GetParameterDisplay(FFUInt32 index) {
-  switch (index) {
-    case kCountX: return display.Write(countX);
-    case kCountY: return display.Write(countY);
-    case kCountZ: return display.Write(countZ);
-    case kDelayMode: return const_cast<char*>(kDelayModeNames[mode]);
-    default: return nullptr;
-  }
+void QZArrayScreens::ParameterChanged(FFUInt32 index) {
+  if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // without delays every frame goes to slot 0
+  if (index == kRandomize || index == kRandomSample) RegenerateOffsets();
 }
 
 void QZArrayScreens::RegenerateOffsets() { FillRandomOffsets(randomize, seed, randomOffsets, kOffsetCount); }
@@ -173,28 +70,18 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  // Unbound again: each frame's client-state pop restores the binding found at
-  // its start, which must be the host's, not this buffer.
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
 
-  extensions.Initialize();
-  if (!extensions.multitexture || !extensions.shaderObjects) return FF_FAIL;
-
-  shader.SetExtensions(&extensions);
-  frameAttrLocation = shader.RegisterAttribute("frameAttr");
-  shader.Compile(kVertexShader, kFragmentShader);
-  shader.BindShader();
-  inputTextureLocation = shader.FindUniform("inputTexture");
-  brtLocation = shader.FindUniform("brt");
-  brtFadeLocation = shader.FindUniform("brtFade");
-  frontDepthLocation = shader.FindUniform("frontDepth");
-  backDepthLocation = shader.FindUniform("backDepth");
-  rotateLocation = shader.FindUniform("rotate");
-  glUniform1i(inputTextureLocation, 0);
-  shader.UnbindShader();
-
-  if (!history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT)) return FF_FAIL;
-  return FF_SUCCESS;
+  if (!SetUpShader(extensions, shader,
+                   {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
+                    {{"inputTexture", &inputTextureLocation, 0},
+                     {"brt", &brtLocation},
+                     {"brtFade", &brtFadeLocation},
+                     {"frontDepth", &frontDepthLocation},
+                     {"backDepth", &backDepthLocation},
+                     {"rotate", &rotateLocation}}}))
+    return FF_FAIL;
+  return history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT) ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult QZArrayScreens::DeInitGL() {
@@ -208,38 +95,24 @@ FFResult QZArrayScreens::DeInitGL() {
 FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];
-  aspect = static_cast<float>(input.Width) / static_cast<float>(input.Height);
+  grid.aspect = static_cast<float>(input.Width) / static_cast<float>(input.Height);
+  VideoPass pass(*frame, {&history, Capture::kQuad, &multisample, smoothEdges, Flush::kNone});
 
-  history.CaptureInput(*frame, /*flush=*/false);
-
-  const bool smooth = IsOn(smoothBits) && MultisampleTarget::Usable();
-  if (smooth) {
-    target.EnsureSize(static_cast<int>(input.Width), static_cast<int>(input.Height));
-    target.BeginRender();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-
+  const double nearPlane = SetProjectionAspect(fov, grid.aspect);
+  ApplyModelview();
   glEnable(GL_BLEND);
   SetBlendMode();
-
   shader.BindShader();
-  glUniform1f(brtLocation, plain[kTransparent]);
-  glUniform1f(brtFadeLocation, plain[kFadeSpeed]);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  glUniform1f(brtLocation, transparent);
+  glUniform1f(brtFadeLocation, fadeSpeed);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-
-  ApplyModelview();
-  if (delaysDirty) {
-    ComputeDelays();
-    delaysDirty = false;
-  }
-  BuildScreenQuads();
+  if (delaysDirty) ComputeDelays();
+  BuildScreenQuads(nearPlane);
 
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_3D, history.texture);
-
   const GLsizei stride = sizeof(ScreenVertex);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, x)));
@@ -247,29 +120,19 @@ FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glColorPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, cx)));
   glVertexAttribPointer(frameAttrLocation, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, r)));
   glEnableVertexAttribArray(frameAttrLocation);
+  glDrawArrays(GL_QUADS, 0, 4 * grid.countX * grid.countY * grid.countZ);
 
-  glDrawArrays(GL_QUADS, 0, 4 * countX * countY * countZ);
-
-  glDisableVertexAttribArray(frameAttrLocation);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindTexture(GL_TEXTURE_3D, 0);
-  shader.UnbindShader();
-  glPopClientAttrib();
-  glDisable(GL_BLEND);
-
-  if (mode != 0) history.AdvanceWriteIndex();
-  if (smooth) target.ResolveInto(frame->HostFBO);
+  if (delayPattern.mode != 0) history.AdvanceWriteIndex();
   return FF_SUCCESS;
 }
 
 // Additive below 0.33, per-channel maximum below 0.66 (the factors play no
 // part there), ordinary transparency above.
 void QZArrayScreens::SetBlendMode() const {
-  const float b = plain[kBlendMode];
-  if (b < 0.33f) {
+  if (blendMode < 0.33f) {
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  } else if (b < 0.66f) {
+  } else if (blendMode < 0.66f) {
     glBlendEquation(GL_MAX);
     glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
   } else {
@@ -282,44 +145,33 @@ void QZArrayScreens::SetBlendMode() const {
 void QZArrayScreens::ApplyModelview() const {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glRotatef(RotationDegrees(plain[kRotateScreenX]), 1, 0, 0);
-  glRotatef(RotationDegrees(plain[kRotateScreenY]), 0, 1, 0);
-  glRotatef(RotationDegrees(plain[kRotateScreenZ]), 0, 0, 1);
+  glRotatef(RotationDegrees(rotateScreenX), 1, 0, 0);
+  glRotatef(RotationDegrees(rotateScreenY), 0, 1, 0);
+  glRotatef(RotationDegrees(rotateScreenZ), 0, 0, 1);
 }
 
 void QZArrayScreens::ComputeDelays() {
-  const DelayPattern pattern{countX, countY, countZ, mode, delayValue, IsOn(orderBits),
-                             history.depth, history.halfSlice, kDelayStrideX, kDelayStrideY, 1,
-                             kMaxScreensPerAxis, /*fractionsInEveryMode=*/true};
-  FillDelayTable(pattern, delays);
+  // Entry (x, y, z) at x·2500 + y·50 + z; fractions are drawn in every mode.
+  DelayPattern& p = delayPattern;
+  p.countX = grid.countX, p.countY = grid.countY, p.countZ = grid.countZ;
+  p.depth = history.depth, p.halfSlice = history.halfSlice;
+  p.strideX = kDelayStrideX, p.strideY = kDelayStrideY, p.strideZ = 1;
+  p.fractionCount = kMaxScreensPerAxis, p.fractionsInEveryMode = true;
+  FillDelayTable(p, delays);
+  delaysDirty = false;
 }
 
-void QZArrayScreens::BuildScreenQuads() {
-  const double nearPlane = SetProjectionAspect(plain[kFov], aspect);
-  // The grid rotation is computed on the CPU, so the modelview of ApplyModelview
-  // stays untouched; select it again as the current matrix.
-  glMatrixMode(GL_MODELVIEW);
-
-  ScreenGridSettings settings{};
-  settings.aspect = aspect;
-  settings.nearPlane = nearPlane;
-  settings.countX = countX, settings.countY = countY, settings.countZ = countZ;
-  settings.size = plain[kSize], settings.ratio = plain[kRatio];
-  settings.intervalX = plain[kIntervalX], settings.intervalY = plain[kIntervalY];
-  settings.intervalZ = plain[kIntervalZ];
-  settings.autosize = IsOn(autosizeBits);
-  settings.positionX = plain[kPositionX], settings.positionY = plain[kPositionY];
-  settings.positionZ = plain[kPositionZ];
-  const ScreenLayout layout = LayOutScreens(settings);
-
+void QZArrayScreens::BuildScreenQuads(double nearPlane) {
+  grid.nearPlane = nearPlane;
+  const ScreenLayout layout = LayOutScreens(grid);
   float rotate[16];
-  GridRotation(layout.centreX, layout.centreY, layout.centreZ, plain[kRotateX], plain[kRotateY], plain[kRotateZ], rotate);
+  GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
+  glUniform1f(frontDepthLocation, layout.frontDepth);
+  glUniform1f(backDepthLocation, layout.backDepth);
 
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
-  glUniform1f(frontDepthLocation, layout.frontDepth);
-  glUniform1f(backDepthLocation, layout.backDepth);
   if (!mapped) return;  // the previous frame's vertices are drawn again
   const float writeOffset = static_cast<float>(history.writeIndex) / static_cast<float>(history.depth);
   WriteScreenQuads(layout, delays, writeOffset, randomize > 0.0f ? randomOffsets : nullptr,

@@ -8,21 +8,21 @@
 
 #include <GL/glew.h>
 
+#include "DelayPatterns.h"
+#include "EffectPlugin.h"
 #include "FFGLExtensions.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
-#include "FreeFrameGLPlugin.h"
 #include "MultisampleTarget.h"
-#include "Parameters.h"
 #include "ScreenGrid.h"
 
-class QZArrayScreens : public CFreeFrameGLPlugin {
+class QZArrayScreens : public EffectPlugin {
  public:
   enum Parameter : FFUInt32 {
     kSize, kRatio, kCountX, kCountY, kCountZ, kIntervalX, kIntervalY, kIntervalZ, kAutosize,
     kPositionX, kPositionY, kPositionZ, kRotateScreenX, kRotateScreenY, kRotateScreenZ, kBlendMode,
-    kFov, kTransparent, kFadeSpeed, kDelayMode, kDelayValue, kOrderRevers, kRandomize, kRandomSample,
-    kRotateX, kRotateY, kRotateZ, kSmoothEdges, kParameterCount
+    kFov, kTransparent, kFadeSpeed, kDelayMode, kDelayValue, kOrderReverse, kRandomize, kRandomSample,
+    kRotateX, kRotateY, kRotateZ, kSmoothEdges
   };
 
   QZArrayScreens();
@@ -30,32 +30,30 @@ class QZArrayScreens : public CFreeFrameGLPlugin {
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;
-  char* GetParameterDisplay(FFUInt32 index) override;
-  FFResult SetParameter(const SetParameterStruct* parameter) override;
-  FFUInt32 GetParameter(FFUInt32 index) override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
  private:
+  void ParameterChanged(FFUInt32 index) override;
   void SetBlendMode() const;
   void ApplyModelview() const;
   void ComputeDelays();
   void RegenerateOffsets();
-  void BuildScreenQuads();
+  void BuildScreenQuads(double nearPlane);
 
-  // Plain float parameters by index (the intervals stored times 100); the
-  // quantised and boolean ones have their own fields.
-  float plain[kParameterCount] = {};
-  int countX = 1, countY = 1, countZ = 1;  // 1, so the default counts mark the delays dirty
-  int mode = 0, delayValue = 63, seed = 0;
+  // Counts start at 1, so the default counts mark the delays dirty.
+  ScreenGridSettings grid{1.0f, 0.0, 1, 1, 1, 0.5f, 0.5f, 5.0f, 5.0f, 0.0f, true, 0.5f, 0.5f, 0.0f};
+  DelayPattern delayPattern{};
+  float rotateScreenX = 0.5f, rotateScreenY = 0.5f, rotateScreenZ = 0.5f;
+  float blendMode = 0.0f, fov = 0.5f, transparent = 1.0f, fadeSpeed = 0.0f;
   float randomize = 0.0f;
-  FFUInt32 autosizeBits = 0, orderBits = 0, smoothBits = 0;
+  int seed = 0;
+  float rotateX = 0.5f, rotateY = 0.5f, rotateZ = 0.5f;
+  bool smoothEdges = false;
   bool delaysDirty = false;
-  DisplayText display;
 
-  float aspect = 1.0f;
   FFGLExtensions extensions;
   FFGLShader shader;
-  MultisampleTarget target;
+  MultisampleTarget multisample;
   FrameHistory history;
   GLuint vertexBuffer = 0;
   GLint frameAttrLocation = 1;

@@ -1,59 +1,57 @@
 // QZTunnel.h — the tunnel effect: rings of quads receding along the viewing
 // axis, each quad showing the input as it was some frames ago.
 //
-// Parameter calls only store values and raise delaysDirty; every frame captures
+// The parameter rows store straight into the settings the ring and delay code
+// reads; a change of a delay parameter raises delaysDirty. Every frame captures
 // the input into the history, rebuilds the rings (and the delay table when
 // dirty) in the vertex buffer and draws them with one call.
 #pragma once
 
+#include "EffectPlugin.h"
 #include "FFGLExtensions.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
-#include "FreeFrameGLPlugin.h"
 #include "MultisampleTarget.h"
+#include "TunnelGeometry.h"
 
-class QZTunnel : public CFreeFrameGLPlugin {
+class QZTunnel : public EffectPlugin {
  public:
+  enum Parameter : FFUInt32 {
+    kDiameter, kQuality, kFrames, kWidth, kCountRings, kRingsInterval, kFov,
+    kPositionX, kPositionY, kPositionZ, kRotateX, kRotateY, kRotateZ,
+    kHorizontalTexture, kMirrorMode, kDelayMode, kDelayValue, kOrderReverse, kSmoothEdges
+  };
+
   QZTunnel();
   ~QZTunnel() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;
-  char* GetParameterDisplay(FFUInt32 index) override;
-  FFResult SetParameter(const SetParameterStruct* parameter) override;
-  FFUInt32 GetParameter(FFUInt32 index) override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
   // Whether the next frame recomputes the delay table (for inspection).
   bool DelaysDirty() const { return delaysDirty; }
 
  private:
+  void ParameterChanged(FFUInt32 index) override;
   void ApplyModelview();
   void ComputeDelays();
   void BuildRings();
 
-  GLuint vertexBuffer = 0;
-  FrameHistory history;
-  GLint frameAttribute = -1;
-  int delayMode = 0;
-  int delayValue = 0;
-  FFUInt32 orderReverse = 0;
-  bool delaysDirty = false;
-  FFGLExtensions extensions;
-  FFGLShader shader;
-  GLint inputTextureLocation = -1;
-  float diameter = 0.0f;
-  int segmentCount = 0;
-  int ringCount = 0;
-  float ringWidth = 0.0f;
-  float imageSpan = 0.0f;
+  tunnel::RingSettings rings;
+  tunnel::DelaySettings delaySettings;
   float fov = 0.0f;
-  float ringInterval = 0.0f;
   float positionX = 0.0f, positionY = 0.0f, positionZ = 0.0f;
   float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
-  FFUInt32 horizontalTexture = 0;
-  FFUInt32 mirrorMode = 0;
-  float* delays = nullptr;
-  FFUInt32 smoothEdges = 0;
+  bool smoothEdges = false;
+  bool delaysDirty = false;
+
+  FFGLExtensions extensions;
+  FFGLShader shader;
+  FrameHistory history;
   MultisampleTarget multisample;
+  GLuint vertexBuffer = 0;
+  GLint frameAttribute = -1;
+  GLint inputTextureLocation = -1;
+  float delays[tunnel::kDelayTableSize] = {};
 };

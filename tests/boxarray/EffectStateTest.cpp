@@ -124,35 +124,23 @@ TEST_F(BoxesEffect, NoInputFailsAndChangesNothing) {
   for (Rgba p : target->Read()) ASSERT_EQ(p.a, 0) << "a failed frame drew something";
 }
 
-TEST_F(BoxesEffect, SmoothEdgesSwitchesFiltersHintsAndTarget) {
-  auto hint = [](GLenum which) {
-    GLint v = 0;
-    glGetIntegerv(which, &v);
-    return v;
-  };
+TEST_F(BoxesEffect, SmoothEdgesSwitchesFiltersAndTarget) {
   Frame();
   EXPECT_EQ(HistoryFilter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
   EXPECT_EQ(HistoryFilter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
-  EXPECT_EQ(hint(GL_PERSPECTIVE_CORRECTION_HINT), GL_FASTEST);
-  EXPECT_EQ(hint(GL_POLYGON_SMOOTH_HINT), GL_FASTEST);
 
   SetBits(kSmoothEdges, 0x80000000u);  // negative zero counts as on
   Frame();
   EXPECT_EQ(HistoryFilter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
   EXPECT_EQ(HistoryFilter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-  EXPECT_EQ(hint(GL_PERSPECTIVE_CORRECTION_HINT), GL_NICEST);
-  EXPECT_EQ(hint(GL_POLYGON_SMOOTH_HINT), GL_NICEST);
   GlState state = ReadGlState();
   EXPECT_EQ(state.framebuffer, static_cast<int>(target->Framebuffer()));
-  if (MultisampleTarget::Usable()) {  // the viewport is left at the multisampled target's size: the input's
-    EXPECT_EQ(state.viewport[2], 40);
-    EXPECT_EQ(state.viewport[3], 30);
-  }
+  EXPECT_EQ(state.viewport[2], 64);  // the host's viewport, not the 40 × 30 input's
+  EXPECT_EQ(state.viewport[3], 48);
 
   Set(kSmoothEdges, 0.0f);
   Frame();
   EXPECT_EQ(HistoryFilter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-  EXPECT_EQ(hint(GL_PERSPECTIVE_CORRECTION_HINT), GL_FASTEST);
 }
 
 }  // namespace

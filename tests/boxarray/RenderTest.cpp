@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "DrawSpy.h"
 #include "GlTest.h"
 #include "MultisampleTarget.h"
 #include "Plugin.h"
@@ -212,44 +213,26 @@ TEST_F(BoxesRender, BackFacesAreCulled) {
   EXPECT_EQ(Quadrants(target->Read()), (std::array<int, 4>{4, 3, 2, 1}));
 }
 
-TEST_F(BoxesRender, GlStateAfterAFrame) {
+TEST_F(BoxesRender, DrawsWithTheFrustumAndBoxScaleAndLeavesTheDefaults) {
   input->Fill(FrameColour(5));
   boxes->Set("Front shift", 1.0f);  // moves the front quad into the box centre, with "Only front" alone
   for (float onlyFront : {0.0f, 1.0f}) {
     SCOPED_TRACE(onlyFront ? "Only front" : "whole boxes");
     boxes->Set("Only front", onlyFront);
     Frame();
-    GlState s = ReadGlState();
-    EXPECT_EQ(s.program, 0);
-    EXPECT_EQ(s.texture3D, 0);
-    EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
-    EXPECT_EQ(s.arrayBuffer, 0);
-    EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
-    EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
-    EXPECT_FALSE(s.depthTest);
-    EXPECT_FALSE(s.cullFace);
-    EXPECT_FALSE(s.blend);
-    EXPECT_FALSE(s.texture2DEnabled);
-    EXPECT_FALSE(s.texture3DEnabled);
-    EXPECT_FALSE(s.vertexArray);
-    EXPECT_FALSE(s.texCoordArray);
-    EXPECT_FALSE(s.attribArray1);
-    EXPECT_EQ((std::array<int, 4>{s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]}),
-              (std::array<int, 4>{0, 0, kSide, kSide}));
-    // The frustum and the box scale are left in place.
-    float projection[16], modelview[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    EXPECT_NEAR(projection[0], 2 * 6.35 / 10, 1e-5);  // aspect 1
-    EXPECT_NEAR(projection[5], 2 * 6.35 / 10, 1e-5);
-    EXPECT_FLOAT_EQ(modelview[0], 25.0f);
-    EXPECT_FLOAT_EQ(modelview[5], 25.0f);
-    EXPECT_FLOAT_EQ(modelview[10], 25.0f);
-    EXPECT_FLOAT_EQ(modelview[14], onlyFront ? -12.5f : 0.0f);
+    const int viewport[4] = {0, 0, kSide, kSide};
+    ExpectDefaultGlState(target->Framebuffer(), viewport);
+    const DrawMatrices& draw = LastDraw();
+    EXPECT_NEAR(draw.projection[0], 2 * 6.35 / 10, 1e-5);  // aspect 1
+    EXPECT_NEAR(draw.projection[5], 2 * 6.35 / 10, 1e-5);
+    EXPECT_FLOAT_EQ(draw.modelview[0], 25.0f);
+    EXPECT_FLOAT_EQ(draw.modelview[5], 25.0f);
+    EXPECT_FLOAT_EQ(draw.modelview[10], 25.0f);
+    EXPECT_FLOAT_EQ(draw.modelview[14], onlyFront ? -12.5f : 0.0f);
   }
 }
 
-// The frustum and the box orientation a frame leaves behind, for the
+// The frustum and the box orientation of the draw, for the
 // parameters that reach only the matrices. The modelview is Rx·Ry·Rz·scale
 // (25, 25, 25 at the defaults and aspect 1): a quarter turn shows up as a
 // column of the scale moved to another axis.
@@ -273,9 +256,8 @@ TEST_F(BoxesRender, FovAndBoxRotationsReachTheMatrices) {
     boxes = std::make_unique<Instance>(plugin, kSide, kSide);
     for (const auto& [name, value] : c.settings) boxes->Set(name, value);
     Frame();
-    float projection[16], modelview[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const float* projection = LastDraw().projection;
+    const float* modelview = LastDraw().modelview;
     for (const auto& [i, value] : c.projection) EXPECT_NEAR(projection[i], value, 1e-5) << "projection " << i;
     for (const auto& [i, value] : c.modelview) EXPECT_NEAR(modelview[i], value, 1e-4) << "modelview " << i;
   }
@@ -298,10 +280,8 @@ TEST_F(BoxesRender, SmoothEdgesDrawsThroughTheMultisampledTarget) {
   std::map<int, int> shown;
   for (Rgba p : pixels) ++shown[FrameNumber(p)];
   EXPECT_GT(shown[7], 1500);
-  GlState s = ReadGlState();
-  EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
-  EXPECT_EQ(s.viewport[2], 64);  // left at the input's size
-  EXPECT_EQ(s.viewport[3], 64);
+  const int viewport[4] = {0, 0, kSide, kSide};
+  ExpectDefaultGlState(target->Framebuffer(), viewport);
 }
 
 }  // namespace

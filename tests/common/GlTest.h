@@ -22,6 +22,8 @@ class GlTest : public ::testing::Test {
 };
 
 std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
+// The functions a shared library exports, as nm -D --defined-only lists them.
+std::vector<std::string> ExportedFunctions(const std::string& path);
 
 // Frame k as a solid colour: k's low five bits in the top of red, the next five
 // in the top of green, each at the centre of a 5-bit step so it survives the
@@ -35,12 +37,12 @@ int FrameNumber(Rgba pixel);
 void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name);
 
 // The parameter table a plugin declares, in index order: names, types and defaults.
-struct ParameterRow {
+struct ExpectedParameter {
   const char* name;
   FFUInt32 type;
   float defaultValue;
 };
-void ExpectParameterTable(const Plugin& plugin, const std::vector<ParameterRow>& rows);
+void ExpectParameterTable(const Plugin& plugin, const std::vector<ExpectedParameter>& rows);
 
 struct GlState {
   int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;
@@ -49,3 +51,11 @@ struct GlState {
   int viewport[4];
 };
 GlState ReadGlState();
+
+// What a frame must leave: OpenGL at its defaults (identity matrices with the
+// modelview selected, no texture enabled or bound on units 0 and 1 with unit 0
+// active, no blending with the default function and equation, no depth test or
+// culling, hints at GL_DONT_CARE, point size and line width 1, polygons filled,
+// no smoothing, no program, no buffer, no client array) with the host's
+// framebuffer and viewport.
+void ExpectDefaultGlState(GLuint hostFramebuffer, const int viewport[4]);

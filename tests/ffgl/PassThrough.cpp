@@ -24,13 +24,11 @@ class QZPassThrough : public CFreeFrameGLPlugin {
     SetParamInfo(4, "A name longer than sixteen", FF_TYPE_STANDARD, 0.25f);
   }
 
-  FFResult InitGL(const FFGLViewportStruct* viewport) override {
+  FFResult InitGL(const FFGLViewportStruct*) override {
     if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
     if (count != 4 || mode != 1 || !IsOn(switchBits) || level != 1.0f || longNamed != 0.25f) return FF_FAIL;
     extensions.Initialize();
     if (!extensions.multitexture || !extensions.shaderObjects) return FF_FAIL;
-    width = static_cast<int>(viewport->width);
-    height = static_cast<int>(viewport->height);
     return FF_SUCCESS;
   }
 
@@ -68,7 +66,22 @@ class QZPassThrough : public CFreeFrameGLPlugin {
 
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override {
     if (!HasInputTexture(*frame)) return FF_FAIL;
-    DrawInputQuad(*frame->inputTextures[0], width, height, false);
+    // Like many plugins, it trusts the rule that a frame starts from OpenGL's
+    // defaults: the quad covers the viewport only under identity matrices.
+    const FFGLTextureStruct& input = *frame->inputTextures[0];
+    const TexExtent extent = TexCoordExtent(input);
+    const float s = static_cast<float>(extent.s), t = static_cast<float>(extent.t);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(-1, -1);
+    glTexCoord2f(s, 0), glVertex2f(1, -1);
+    glTexCoord2f(s, t), glVertex2f(1, 1);
+    glTexCoord2f(0, t), glVertex2f(-1, 1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     return FF_SUCCESS;
   }
@@ -76,7 +89,7 @@ class QZPassThrough : public CFreeFrameGLPlugin {
  private:
   FFGLExtensions extensions;
   DisplayText display;
-  int count = 0, mode = 0, width = 0, height = 0;
+  int count = 0, mode = 0;
   FFUInt32 switchBits = 0;
   float level = -1.0f, longNamed = -1.0f;
 };

@@ -192,19 +192,7 @@ TEST_F(PlugMainTest, ProcessDrawsOnlyTheUsedPartOfTheInput) {
 }
 
 TEST(PluginExports, PlugMainIsTheOnlyExportedFunction) {
-  std::string command = "nm -D --defined-only " + PluginPath("QZPassThrough");
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<std::string> functions;
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    char type = 0;
-    char name[400] = "";
-    if (sscanf(line, "%*s %c %399s", &type, name) == 2 && (type == 'T' || type == 'W' || type == 'i'))
-      functions.push_back(name);
-  }
-  ASSERT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(functions, std::vector<std::string>{"plugMain"});
+  EXPECT_EQ(ExportedFunctions(PluginPath("QZPassThrough")), std::vector<std::string>{"plugMain"});
 }
 
 TEST(PluginErrors, LoadFailuresNameThePlugin) {

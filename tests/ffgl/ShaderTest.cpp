@@ -26,9 +26,8 @@ class ShaderGl : public GlTest {
 TEST_F(ShaderGl, ExtensionTableResolvesTheGroupsTheEffectsNeed) {
   EXPECT_TRUE(extensions.multitexture);
   EXPECT_TRUE(extensions.shaderObjects);
-  EXPECT_TRUE(extensions.framebufferObjects);
   FFGLExtensions cleared;
-  EXPECT_FALSE(cleared.multitexture || cleared.shaderObjects || cleared.framebufferObjects || cleared.swapInterval);
+  EXPECT_FALSE(cleared.multitexture || cleared.shaderObjects);
   EXPECT_EQ(cleared.UseProgram, nullptr);
 }
 
@@ -52,10 +51,22 @@ TEST_F(ShaderGl, AttributesAreBoundInRegistrationOrderFromOne) {
   EXPECT_FALSE(glIsProgram(program));
 }
 
-TEST_F(ShaderGl, AFailedCompileAnswersZeroAndIsReported) {
+TEST_F(ShaderGl, AFailedCompileAnswersZeroIsReportedAndLeavesNothingToBind) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(shader.Compile(kVertex, "void main() { gl_FragColor = undefinedName; }\n"), 0u);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fragment shader did not compile"), std::string::npos);
+  shader.BindShader();
+  EXPECT_EQ(ReadGlState().program, 0);
+  EXPECT_EQ(shader.FindUniform("inputTexture"), -1);
+}
+
+TEST_F(ShaderGl, AProgramThatDoesNotLinkIsDeleted) {
+  testing::internal::CaptureStderr();
+  // Both stages compile, but the fragment stage calls a function no stage defines.
+  EXPECT_EQ(shader.Compile(kVertex, "vec4 missing();\nvoid main() { gl_FragColor = missing(); }\n"), 0u);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Program did not link"), std::string::npos);
+  shader.BindShader();
+  EXPECT_EQ(ReadGlState().program, 0);
 }
 
 TEST(ShaderLimits, TheEleventhAttributeIsRefused) {

@@ -46,23 +46,25 @@ TEST_F(MultisampleTargetGl, AllocatesTheInputSizeOnceAndFollowsSizeChanges) {
   EXPECT_EQ(RenderbufferParameter(target.depthRenderbuffer, GL_RENDERBUFFER_HEIGHT_EXT), 240);
 }
 
-TEST_F(MultisampleTargetGl, ResolvesIntoTheHostAndLeavesItBoundWithTheTargetViewport) {
+TEST_F(MultisampleTargetGl, ResolvesIntoTheHostsViewportAndLeavesTheHostBound) {
   RenderTarget host(640, 480);
   host.Clear();
-  glViewport(0, 0, 17, 19);
-  target.EnsureSize(640, 480);
+  target.EnsureSize(320, 240);
   target.BeginRender();
   GlState during = ReadGlState();
   EXPECT_EQ(during.framebuffer, static_cast<int>(target.framebuffer));
-  EXPECT_EQ(during.viewport[2], 640);
+  EXPECT_EQ(during.viewport[2], 320);
   glClearColor(0, 1, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
-  target.ResolveInto(host.Framebuffer());
-  GlState after = ReadGlState();
-  EXPECT_EQ(after.framebuffer, static_cast<int>(host.Framebuffer()));
-  EXPECT_EQ((std::vector<int>(after.viewport, after.viewport + 4)), (std::vector<int>{0, 0, 640, 480}));
-  for (Rgba p : host.Read()) ASSERT_EQ(p.g, 255);
+  target.ResolveInto(host.Framebuffer(), 100, 50);
+  EXPECT_EQ(ReadGlState().framebuffer, static_cast<int>(host.Framebuffer()));
+  const std::vector<Rgba> pixels = host.Read();
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 100 && x < 420 && y >= 50 && y < 290;
+      ASSERT_EQ(pixels[y * 640 + x].g, inside ? 255 : 0) << x << "," << y;
+    }
 }
 
 TEST_F(MultisampleTargetGl, ReleaseDeletesOnlyWhatExists) {

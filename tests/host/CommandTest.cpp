@@ -163,15 +163,14 @@ Image Pattern(int frame, int width, int height) {
 
 }  // namespace
 
-TEST_F(Command, ListNamesTheSixEffectsAndWhichAreBuilt) {
+TEST_F(Command, ListNamesTheEffectsAndWhichAreBuilt) {
   fs::create_directory(folder / "plugins");
   fs::copy_file(kPassThrough, folder / "plugins" / "QZArrayBoxes.so");
   Outcome run = Stargarden("list", "STARGARDEN_PLUGINS=plugins");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Plugins in plugins\n"), std::string::npos) << run.out;
   for (const char* line : {"tunnel    QZTunnel.so          not built", "boxes     QZArrayBoxes.so      available",
-                           "screens   QZArrayScreens.so    not built", "fountain  QZFontanScreens.so   not built",
-                           "voxels    QZArrayVoxels.so     not built", "spheres   QZMultiSphere.so     not built"})
+                           "screens   QZArrayScreens.so    not built"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   // --plugins wins over the variable; without either, plugins/ beside the command.
   EXPECT_NE(Stargarden("list --plugins elsewhere", "STARGARDEN_PLUGINS=plugins").out.find("Plugins in elsewhere\n"),
@@ -407,7 +406,7 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
   } cases[] = {
       {"render nosuch -o out.mp4", "", "unknown effect \"nosuch\""},
       {"info nosuch", "", "unknown effect \"nosuch\""},
-      {"render voxels -o out.mp4", "STARGARDEN_PLUGINS=" + folder.string(), "effect \"voxels\" is not available"},
+      {"render screens -o out.mp4", "STARGARDEN_PLUGINS=" + folder.string(), "effect \"screens\" is not available"},
       {"render " + kColour + " --set Green=1 -o out.mp4", "", "has no parameter named \"Green\""},
       {"render " + kColour + " --set 'Red=up' -o out.mp4", "", "\"up\" is not a number"},
       {"render " + kColour + " --size 640 -o out.mp4", "", "size \"640\""},
@@ -485,24 +484,30 @@ TEST_F(Command, InterruptStopsTheRenderAndRemovesItsUnfinishedFiles) {
 
 TEST_F(Command, GalleryRendersAClipEachAndALabelledContactSheet) {
   fs::create_directory(folder / "plugins");
-  fs::copy_file(kPassThrough, folder / "plugins" / "QZTunnel.so");
-  fs::copy_file(kColour, folder / "plugins" / "QZMultiSphere.so");
+  fs::copy_file(PluginPath("QZArrayScreens"), folder / "plugins" / "QZArrayScreens.so");
   Outcome run = Stargarden("gallery --output out/shots", "STARGARDEN_PLUGINS=plugins");  // folders made as needed
   ASSERT_EQ(run.status, 0) << run.err;
-  // The stand-ins lack the effects' own parameters, so only the defaults render.
-  EXPECT_NE(run.err.find("no parameter named \"Count rings\""), std::string::npos) << run.err;
-  std::vector<Image> tunnel = Decode("out/shots/tunnel.mp4");
-  EXPECT_EQ(tunnel.size(), 60u);
-  EXPECT_EQ(tunnel[0].width, 256);
-  EXPECT_EQ(Decode("out/shots/spheres.mp4").size(), 60u);
+  for (const char* clip : {"out/shots/screens.mp4", "out/shots/screens-1.mp4", "out/shots/screens-2.mp4"}) {
+    std::vector<Image> frames = Decode(clip);
+    ASSERT_EQ(frames.size(), 60u) << clip;
+    EXPECT_EQ(frames[0].width, 256);
+  }
   std::vector<Image> sheet = Decode("out/shots/gallery.png");
   ASSERT_EQ(sheet.size(), 1u);
-  SheetLayout layout = LayoutSheet(2, 1, 256, 144);
+  SheetLayout layout = LayoutSheet(3, 3, 256, 144);
   EXPECT_EQ(sheet[0].width, layout.width);
   EXPECT_EQ(sheet[0].height, layout.height);
-  // The tunnel stand-in passes the last pattern frame through; the sphere
-  // stand-in shows its default colour.
-  Image pattern = Pattern(59, 256, 144);
-  EXPECT_NEAR(sheet[0].At(layout.PictureX(0) + 20, layout.PictureY(0) + 60)[0], pattern.At(20, 60)[0], 2);
-  EXPECT_NEAR(sheet[0].At(layout.PictureX(1) + 20, layout.PictureY(1) + 60)[2], 191, 1);
+}
+
+TEST_F(Command, AGalleryPictureThatFailsFailsTheGallery) {
+  // A stand-in without the tunnel's parameters: its gallery settings name none of them.
+  fs::create_directory(folder / "plugins");
+  fs::copy_file(kPassThrough, folder / "plugins" / "QZTunnel.so");
+  Outcome run = Stargarden("gallery --output out/shots", "STARGARDEN_PLUGINS=plugins");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("stargarden: gallery picture out/shots/tunnel-1.mp4: plugins/QZTunnel.so has no parameter "
+                         "named \"Count rings\""),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(folder / "out/shots/gallery.png"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawSpy.h"
 #include "GlTest.h"
 #include "Plugin.h"
 #include "GridRotation.h"
@@ -368,11 +369,10 @@ TEST_F(ScreenArray, InputAlphaBelowOneHalfAddsNothing) {
   }
 }
 
-TEST_F(ScreenArray, GlStateAfterAFrame) {
-  // A smaller input than the target shows where the smooth-edges viewport goes.
+TEST_F(ScreenArray, DrawsWithItsFrustumAndOrientationAndLeavesTheDefaults) {
+  // An input of another size than the host's viewport: smooth edges still fill the viewport.
   InputTexture small(64, 48);
   small.Fill({252, 252, 252, 255});
-  const bool multisample = glRenderbufferStorageMultisampleEXT && glBlitFramebufferEXT;
   Set("Blend mode", 0.5f);
   Set("RotateScreen Z", 0.75f);
   for (float smooth : {0.0f, 1.0f}) {
@@ -380,44 +380,15 @@ TEST_F(ScreenArray, GlStateAfterAFrame) {
     Set("Smooth edges", smooth);
     for (int frame = 0; frame < 2; ++frame) {
       target->Clear();
-      glEnable(GL_CULL_FACE);
       ASSERT_EQ(effect->Process({small.Struct()}, target->Framebuffer()), FF_SUCCESS);
-      GlState s = ReadGlState();
-      EXPECT_EQ(s.program, 0);
-      EXPECT_EQ(s.texture3D, 0);
-      EXPECT_EQ(s.arrayBuffer, 0);
-      EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
-      EXPECT_EQ(s.framebuffer, static_cast<int>(target->Framebuffer()));
-      EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
-      EXPECT_FALSE(s.blend);
-      EXPECT_FALSE(s.depthTest);
-      EXPECT_TRUE(s.texture2DEnabled);  // left on by the capture
-      EXPECT_TRUE(s.cullFace);          // not touched
-      EXPECT_FALSE(s.vertexArray || s.texCoordArray || s.colorArray || s.attribArray1);
-      const bool resolved = smooth != 0.0f && multisample;
-      EXPECT_EQ(s.viewport[2], resolved ? 64 : kWidth);
-      EXPECT_EQ(s.viewport[3], resolved ? 48 : kHeight);
-      glDisable(GL_CULL_FACE);
-
-      GLint equation = 0, source = 0, destination = 0;
-      glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-      glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-      glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-      EXPECT_EQ(equation, GL_MAX);
-      EXPECT_EQ(source, GL_SRC_ALPHA);
-      EXPECT_EQ(destination, GL_DST_ALPHA);
-
-      // The frustum of this frame (aspect of the 64 × 48 input) and the screen orientation stay.
-      float projection[16], modelview[16];
-      glGetFloatv(GL_PROJECTION_MATRIX, projection);
-      glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-      EXPECT_NEAR(projection[0], 6.35 / (5 * 4.0 / 3), 1e-5);
-      EXPECT_NEAR(projection[5], 6.35 / 5, 1e-5);
-      EXPECT_NEAR(modelview[1], 1.0, 1e-6);  // 90° about Z
-
-      // The picture reached the host's framebuffer either way.
-      const int cx = resolved ? 32 : kWidth / 2, cy = resolved ? 24 : kHeight / 2;
-      EXPECT_GT(At(target->Read(), cx, cy).b, 200);
+      const int viewport[4] = {0, 0, kWidth, kHeight};
+      ExpectDefaultGlState(target->Framebuffer(), viewport);
+      // The frustum of this frame (aspect of the 64 × 48 input) and the screen orientation.
+      const DrawMatrices& draw = LastDraw();
+      EXPECT_NEAR(draw.projection[0], 6.35 / (5 * 4.0 / 3), 1e-5);
+      EXPECT_NEAR(draw.projection[5], 6.35 / 5, 1e-5);
+      EXPECT_NEAR(draw.modelview[1], 1.0, 1e-6);  // 90° about Z
+      EXPECT_GT(At(target->Read(), kWidth / 2, kHeight / 2).b, 200);  // the picture reached the host
     }
   }
 }

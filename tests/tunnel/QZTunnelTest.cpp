@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawSpy.h"
 #include "GlTest.h"
 #include "Parameters.h"
 #include "Plugin.h"
@@ -220,8 +221,7 @@ TEST_F(TunnelFrames, ModelviewTurnsTheTunnelThenMovesThenTurnsTheEye) {
   ASSERT_EQ(tunnel.Set("Position by Z", 0.0f), FF_SUCCESS);  // eye at the near end: z −100 + 0.0013333
   ASSERT_EQ(tunnel.Set("Rotate by X", 0.75f), FF_SUCCESS);   // 90 degrees about x
   ASSERT_EQ(Frame(0), FF_SUCCESS);
-  float m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  const float* m = LastDraw().modelview;
   const double z = -100 + 0.0013333;
   EXPECT_NEAR(m[12], 0, 1e-5);
   EXPECT_NEAR(m[13], -z, 1e-4);  // Rx(90°) turns the translation along −z into +y
@@ -271,8 +271,7 @@ TEST_F(TunnelFrames, ModelviewFollowsEveryPositionAndRotation) {
   };
   for (const auto& [name, value] : settings) ASSERT_EQ(tunnel.Set(name, value), FF_SUCCESS) << name;
   ASSERT_EQ(Frame(0), FF_SUCCESS);
-  float m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  const float* m = LastDraw().modelview;
 
   // Rx · Ry · T · Rz; z runs over the tunnel's length, 5 · (0.3 + 0.2) · 100.
   const double length = 5 * (static_cast<double>(0.3f) + 0.2f) * 100;
@@ -352,7 +351,8 @@ TEST_F(TunnelFrames, LargestCountsFitTheStreamingBufferMadeAtStart) {
   EXPECT_EQ(RingBuffers().size(), 1u);  // nothing was reallocated
 }
 
-// The most samples of any 640 × 480 renderbuffer: those of the smooth-edges target.
+// The most samples of any 320 × 240 renderbuffer: those of the smooth-edges
+// target, sized to the host's viewport.
 int TargetSamples() {
   int most = 0;
   for (GLuint name = 1; name < 4096; ++name) {
@@ -362,7 +362,7 @@ int TargetSamples() {
     glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_WIDTH_EXT, &width);
     glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_HEIGHT_EXT, &height);
     glGetRenderbufferParameterivEXT(GL_RENDERBUFFER_EXT, GL_RENDERBUFFER_SAMPLES_EXT, &samples);
-    if (width == 640 && height == 480 && samples > most) most = samples;
+    if (width == 320 && height == 240 && samples > most) most = samples;
   }
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
   return most;
@@ -370,57 +370,23 @@ int TargetSamples() {
 
 class TunnelState : public TunnelFrames, public testing::WithParamInterface<bool> {};
 
-TEST_P(TunnelState, FrameLeavesTheListedState) {
+TEST_P(TunnelState, DrawsWithItsFrustumAndTransformAndLeavesTheDefaults) {
   const bool smooth = GetParam();
   // The host draws at 320 × 240; the input is 640 × 480.
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
   Instance host(plugin, 320, 240);
-  // Instantiation leaves no buffer of the tunnel bound for the host's client arrays.
-  EXPECT_EQ(ReadGlState().arrayBuffer, 0);
   ASSERT_EQ(host.Set("Smooth edges", smooth ? 1.0f : 0.0f), FF_SUCCESS);
   input.Fill(FrameColour(5));
   target.Clear();
-  // Host client state survives the frame.
-  GLuint hostBuffer = 0;
-  glGenBuffers(1, &hostBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, hostBuffer);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_DONT_CARE);
   ASSERT_EQ(host.Process({input.Struct()}, target.Framebuffer()), FF_SUCCESS);
-  GlState s = ReadGlState();
-  const bool colorArray = s.colorArray;
-  glDisableClientState(GL_COLOR_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glDeleteBuffers(1, &hostBuffer);
+  const int viewport[4] = {0, 0, 320, 240};
+  ExpectDefaultGlState(target.Framebuffer(), viewport);
 
-  EXPECT_EQ(s.program, 0);
-  EXPECT_EQ(s.texture3D, 0);
-  EXPECT_FALSE(s.texture3DEnabled);
-  EXPECT_EQ(s.activeUnit, GL_TEXTURE0);
-  EXPECT_FALSE(s.depthTest);
-  EXPECT_FALSE(s.blend);
-  EXPECT_TRUE(s.texture2DEnabled);
-  EXPECT_TRUE(colorArray);
-  EXPECT_FALSE(s.vertexArray);
-  EXPECT_FALSE(s.texCoordArray);
-  EXPECT_FALSE(s.attribArray1);
-  EXPECT_EQ(s.arrayBuffer, static_cast<int>(hostBuffer));
-  EXPECT_EQ(s.matrixMode, GL_MODELVIEW);
-  EXPECT_EQ(s.framebuffer, static_cast<int>(target.Framebuffer()));
-  const int viewport[4] = {0, 0, smooth ? 640 : 320, smooth ? 480 : 240};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.viewport[i], viewport[i]) << i;
-  GLint hint = 0;
-  glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
-  EXPECT_EQ(hint, smooth ? GL_NICEST : GL_DONT_CARE);
-
-  // The tunnel's frustum (near 6.35) and transform (Rz by −16.36° at z 0.0013333) stay loaded.
-  float projection[16], modelview[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-  EXPECT_NEAR(projection[0], 2 * 6.35 / 10, 1e-6);
-  EXPECT_NEAR(projection[5], 2 * 6.35 / 10, 1e-6);
-  EXPECT_NEAR(modelview[1], std::sin(-16.363636 * M_PI / 180), 1e-6);
-  EXPECT_NEAR(modelview[14], 0.0013333, 1e-7);
+  // The tunnel's frustum (near 6.35) and transform (Rz by −16.36° at z 0.0013333).
+  const DrawMatrices& draw = LastDraw();
+  EXPECT_NEAR(draw.projection[0], 2 * 6.35 / 10, 1e-6);
+  EXPECT_NEAR(draw.projection[5], 2 * 6.35 / 10, 1e-6);
+  EXPECT_NEAR(draw.modelview[1], std::sin(-16.363636 * M_PI / 180), 1e-6);
+  EXPECT_NEAR(draw.modelview[14], 0.0013333, 1e-7);
 
   if (smooth) {
     GLint maxSamples = 0;

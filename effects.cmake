@@ -1,0 +1,21 @@
+# The pack's list of effects: the build, the tests, the benches, `stargarden
+# list` and the gallery all read it. One row per built effect:
+#
+#   stargarden_effect(SHORT_NAME PLUGIN FOLDER "label: Name=value, Name=value" ...)
+#
+# PLUGIN is the effect class and plugin file (QZTunnel → QZTunnel.so), FOLDER
+# holds its sources, tests/FOLDER and bench/FOLDER its tests and benchmarks, and
+# each quoted entry is one gallery picture: a label and the parameters it sets
+# by their exact names (a value "a:b" ramps across the clip).
+
+stargarden_effect(tunnel QZTunnel tunnel
+  "indepth: Count rings=0.2, Delay mode=0.2"
+  "randall spin: Count rings=0.3, Delay mode=1, Rotate by Z=0.3:0.7")
+
+stargarden_effect(boxes QZArrayBoxes boxarray
+  "chess: Count by X=0.2, Count by Y=0.2, Delay mode=0.6"
+  "randxyz turn: Delay mode=1, RotateCube X=0.3:0.7")
+
+stargarden_effect(screens QZArrayScreens screenarray
+  "z1z2z3z4: Count by Z=0.2, Delay mode=0.4"
+  "random: Randomize=0.5, Random sample=0.3, Blend mode=0.5")
