@@ -31,6 +31,7 @@ ParameterRow Count(FFUInt32 index, const char* name, float defaultValue, int& fi
   row.count = &field;
   row.range = range;
   row.minimum = minimum;
+  row.readBackMinimum = minimum;
   return row;
 }
 
@@ -68,9 +69,13 @@ bool ParameterTable::Store(ParameterRow& row, FFUInt32 bits) {
       *row.value = stored;
       break;
     }
-    case ParameterKind::kCount:
-      changed = StoreIfChanged(*row.count, QuantiseCount(v, row.range, row.minimum));
+    case ParameterKind::kCount: {
+      int n = QuantiseCount(v, row.range, row.minimum);
+      if (row.even && n % 2 != 0) n -= 1;
+      if (n > row.maximum) n = row.maximum;
+      changed = StoreIfChanged(*row.count, n);
       break;
+    }
     case ParameterKind::kSwitch:
       changed = StoreIfChanged(row.bits, bits);
       *row.on = IsOn(bits);
@@ -84,7 +89,7 @@ FFUInt32 ParameterTable::ReadBack(const ParameterRow& row) const {
   switch (row.kind) {
     case ParameterKind::kFloat: return FloatBits(*row.value);
     case ParameterKind::kScaled: return FloatBits(static_cast<float>(*row.value / row.scale));
-    case ParameterKind::kCount: return FloatBits(CountValue(*row.count, row.range, row.minimum));
+    case ParameterKind::kCount: return FloatBits(CountValue(*row.count, row.range, row.readBackMinimum));
     case ParameterKind::kSwitch: return row.bits;
   }
   return FF_FAIL;
@@ -93,5 +98,5 @@ FFUInt32 ParameterTable::ReadBack(const ParameterRow& row) const {
 char* ParameterTable::Display(const ParameterRow& row) {
   if (row.kind != ParameterKind::kCount) return nullptr;
   if (row.names) return const_cast<char*>(row.names[*row.count]);
-  return row.showsCount ? text.Write(*row.count) : nullptr;
+  return row.showsCount ? text.Write(*row.count * row.displayFactor) : nullptr;
 }

@@ -38,6 +38,10 @@ struct ParameterRow {
   int range = 1, minimum = 0;           // kCount
   const char* const* names = nullptr;   // a mode: the count is shown by this name
   bool showsCount = false;              // the count is shown as its decimal number
+  int displayFactor = 1;                // ... times this factor
+  bool even = false;                    // the count is rounded down to an even number
+  int maximum = 0x7fffffff;             // and held at this value at most
+  int readBackMinimum = 0;              // read back as (n − readBackMinimum)/range
   bool* marks = nullptr;                // raised when the stored value changes
   FFUInt32 bits = 0;                    // kSwitch: the 32 bits last received
 
@@ -50,6 +54,30 @@ struct ParameterRow {
   ParameterRow ShowsCount() const {
     ParameterRow row = *this;
     row.showsCount = true;
+    return row;
+  }
+  // Shown as factor·n, e.g. steps around a full circle from steps per quarter.
+  ParameterRow ShowsCountTimes(int factor) const {
+    ParameterRow row = ShowsCount();
+    row.displayFactor = factor;
+    return row;
+  }
+  // For counts that must pair up, e.g. vertices facing each other across a ring.
+  ParameterRow Even() const {
+    ParameterRow row = *this;
+    row.even = true;
+    return row;
+  }
+  // Caps a count whose top value 1.0 would otherwise reach one past the last mode.
+  ParameterRow AtMost(int cap) const {
+    ParameterRow row = *this;
+    row.maximum = cap;
+    return row;
+  }
+  // Reads back as (n − base)/range instead of (n − minimum)/range.
+  ParameterRow ReadsBackFrom(int base) const {
+    ParameterRow row = *this;
+    row.readBackMinimum = base;
     return row;
   }
 };
