@@ -35,22 +35,30 @@ void DrawInputQuad(const FFGLTextureStruct& texture, int width, int height, bool
 }
 
 bool FrameHistory::CreateHistory(int w, int h, int d, GLint filter, GLint wrapST, bool withReadFramebuffer) {
-  // The host's framebuffers stay bound when it instantiates the effect.
+  GenerateNames(withReadFramebuffer);
+  return ShapeHistory(w, h, d, filter, wrapST, false);
+}
+
+void FrameHistory::GenerateNames(bool withReadFramebuffer) {
+  if (withReadFramebuffer) glGenFramebuffersEXT(1, &readFramebuffer);
+  glGenFramebuffersEXT(1, &framebuffer);
+  glGenTextures(1, &texture);
+}
+
+bool FrameHistory::ShapeHistory(int w, int h, int d, GLint filter, GLint wrapST, bool attachSliceZero) {
+  // The host's framebuffers stay bound when it instantiates the effect or sets a parameter.
   GLint drawBinding = 0, readBinding = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBinding);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &readBinding);
-  if (withReadFramebuffer) glGenFramebuffersEXT(1, &readFramebuffer);
-  glGenFramebuffersEXT(1, &framebuffer);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-  glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_3D, texture);
-  width = w;
-  height = h;
-  depth = d;
-  halfSlice = static_cast<float>(1.0 / depth / 2.0);
-
+  // Without an image the fields keep describing the one the texture has.
   void* zeros = calloc(static_cast<size_t>(w) * h * d, 2);
   if (zeros) {
+    width = w;
+    height = h;
+    depth = d;
+    halfSlice = static_cast<float>(1.0 / depth / 2.0);
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB5_A1, w, h, d, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, zeros);
     free(zeros);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
@@ -60,6 +68,8 @@ bool FrameHistory::CreateHistory(int w, int h, int d, GLint filter, GLint wrapST
       glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, wrapST);
     }
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
+    if (attachSliceZero)
+      glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_3D, texture, 0, 0);
   }
   glBindTexture(GL_TEXTURE_3D, 0);
   glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawBinding));
@@ -72,15 +82,20 @@ void FrameHistory::AttachWriteSlice() {
   glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_3D, texture, 0, writeIndex);
 }
 
-void FrameHistory::CaptureInput(const ProcessOpenGLStruct& frame, bool flush) {
+void FrameHistory::CaptureInput(const ProcessOpenGLStruct& frame, bool flush, bool flushBeforePop,
+                                bool attachSlice) {
   GLint saved = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &saved);
-  AttachWriteSlice();
+  if (attachSlice)
+    AttachWriteSlice();
+  else
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
   glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
   glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
   glPushAttrib(GL_VIEWPORT_BIT);
   glViewport(0, 0, width, height);
   DrawInputQuad(*frame.inputTextures[0], width, height, flush);
+  if (flushBeforePop) glFlush();
   glPopAttrib();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(saved));
 }

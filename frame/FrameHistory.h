@@ -42,9 +42,17 @@ class FrameHistory {
   // unset. False when the zero image cannot be allocated (nothing is uploaded
   // then, so no slice ever holds undefined texels).
   bool CreateHistory(int width, int height, int depth, GLint filter, GLint wrapST, bool withReadFramebuffer = false);
+  // CreateHistory in two steps, for a history re-shaped on the same names:
+  // GenerateNames once, then ShapeHistory each time, which replaces the image
+  // (every slice transparent black again) and can leave slice 0 attached.
+  void GenerateNames(bool withReadFramebuffer = false);
+  bool ShapeHistory(int width, int height, int depth, GLint filter, GLint wrapST, bool attachSliceZero);
   // Draws the input into slice writeIndex; the framebuffer bound on entry is
-  // bound again and the viewport restored.
-  void CaptureInput(const ProcessOpenGLStruct& frame, bool flush);
+  // bound again and the viewport restored. flushBeforePop flushes once more
+  // after the quad, before the viewport is restored. Without attachSlice the
+  // quad goes into the slice already attached (slice 0 after ShapeHistory).
+  void CaptureInput(const ProcessOpenGLStruct& frame, bool flush, bool flushBeforePop = false,
+                    bool attachSlice = true);
   // Blits the input into slice writeIndex and leaves HostFBO bound. Without the
   // blit entry point it captures with the quad instead.
   void BlitInput(const ProcessOpenGLStruct& frame);

@@ -9,6 +9,8 @@ VideoPass::VideoPass(const ProcessOpenGLStruct& frame, const PassSetup& setup)
     case Capture::kNone: break;
     case Capture::kQuad: setup.history->CaptureInput(frame, false); break;
     case Capture::kQuadFlushed: setup.history->CaptureInput(frame, true); break;
+    case Capture::kQuadFlushedTwice: setup.history->CaptureInput(frame, true, true); break;
+    case Capture::kQuadAttached: setup.history->CaptureInput(frame, false, false, false); break;
     case Capture::kBlit: setup.history->BlitInput(frame); break;
   }
   if (setup.target && setup.smoothEdges && MultisampleTarget::Usable()) {

@@ -27,6 +27,8 @@ enum class Capture {
   kNone,         // the effect keeps no history
   kQuad,         // drawn as a textured quad
   kQuadFlushed,  // drawn as a quad and flushed before the texture is unbound
+  kQuadFlushedTwice,  // ... and flushed again before the viewport is restored
+  kQuadAttached,  // drawn as a quad into the slice left attached (slice 0 of a one-slice history)
   kBlit,         // blitted through a read framebuffer (HostFBO bound afterwards)
 };
 

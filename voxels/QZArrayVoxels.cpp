@@ -1,0 +1,196 @@
+#include "QZArrayVoxels.h"
+
+#include <cmath>
+#include <new>
+
+#include "Projection.h"
+#include "StartUp.h"
+#include "VideoPass.h"
+
+namespace {
+
+// Each point samples the history slice of its layer and the noise at its own
+// place in the unit square, takes the layer's alpha and is pushed by the noise.
+const char* const kVertexShader =
+    "uniform float light;uniform float frame;uniform float alpha;uniform float zCoord;uniform float randomize;"
+    "uniform sampler2D randTexture;uniform sampler3D inputTexture;varying vec4 c;void main(){  vec4 pos = gl_Vertex;"
+    "  pos[2] = zCoord;  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);  vec4 pRand = texture2D(randTexture, "
+    "texcoord);\t c = texture3D(inputTexture, vec3(texcoord[0], texcoord[1], frame));  c[0] *= light;  c[1] *= "
+    "light;  c[2] *= light;  c[3] = alpha;  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;  gl_Position = "
+    "gl_ProjectionMatrix * gl_ModelViewMatrix * pos;}";
+const char* const kFragmentShader = "varying vec4 c;void main() {  gl_FragColor = c;}";
+
+constexpr int kCountXYRange = voxels::kMaxPointsPerAxis - 1;  // counts 1..500
+constexpr int kCountZRange = voxels::kMaxLayers - 1;          // counts 1..128
+constexpr int kSeedRange = 32767;
+
+}  // namespace
+
+QZArrayVoxels::QZArrayVoxels() {
+  voxels::SnapshotSettings& p = placement;
+  DeclareParameters({
+      Float(kPointSize, "Point Size", 0.25f, p.pointSize),
+      Float(kSize, "Size", 0.5f, p.size),
+      Float(kLength, "Length", 0.5f, p.length),
+      Count(kCountX, "Count by X", 0.1f, p.countX, kCountXYRange, 1).Marks(latticeDirty).ShowsCount(),
+      Count(kCountY, "Count by Y", 0.1f, p.countY, kCountXYRange, 1).Marks(latticeDirty).ShowsCount(),
+      Count(kCountZ, "Count by Z", 0.1f, p.countZ, kCountZRange, 1).ShowsCount(),
+      Float(kPositionX, "Position by X", 0.5f, p.positionX),
+      Float(kPositionY, "Position by Y", 0.5f, p.positionY),
+      Float(kPositionZ, "Position by Z", 0.5f, p.positionZ),
+      Float(kRotateX, "Rotate by X", 0.5f, p.rotateX),
+      Float(kRotateY, "Rotate by Y", 0.5f, p.rotateY),
+      Float(kRotateZ, "Rotate by Z", 0.5f, p.rotateZ),
+      Float(kFov, "Fov", 0.5f, fov),
+      Float(kPointForm, "Point form", 0.0f, pointForm),
+      Float(kBlendType, "Blend type", 0.5f, blendType),
+      Float(kLight, "Light", 1.0f, p.light),
+      Float(kFade, "Fade", 0.0f, fade),
+      Switch(kFreeze, "Freeze", false, freeze),
+      Float(kRandomize, "Randomize", 0.0f, p.randomize),
+      Count(kRandomSample, "Random sample", 0.0f, seed, kSeedRange, 0).Marks(randomTexture.dirty),
+      Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
+  });
+}
+
+QZArrayVoxels::~QZArrayVoxels() { multisample.ReleaseTarget(); }
+
+void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
+  if (index == kFreeze && !freeze) history.writeIndex = 0;  // unfrozen, every frame goes to slot 0
+}
+
+// DeInitGL runs after a failed InitGL too, so each step leaves what it made
+// where DeInitGL finds it.
+FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
+  if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
+
+  glGenBuffers(1, &pointLattice);
+  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
+  glBufferData(GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes, nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
+  latticeDirty = true;               // a new buffer holds no points yet
+
+  for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
+  noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
+  if (!noise) return FF_FAIL;
+
+  if (!SetUpShader(extensions, shader,
+                   {kVertexShader, kFragmentShader, nullptr, nullptr,
+                    {{"inputTexture", &inputTextureLocation, 0},
+                     {"zCoord", &zCoordLocation},
+                     {"alpha", &alphaLocation},
+                     {"light", &lightLocation},
+                     {"frame", &frameLocation},
+                     {"randomize", &randomizeLocation},
+                     {"randTexture", &randTextureLocation, 1}}}))
+    return FF_FAIL;
+  if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
+
+  randomTexture.Create(voxels::ActiveUnit::kLeave);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+  return FF_SUCCESS;
+}
+
+FFResult QZArrayVoxels::DeInitGL() {
+  shader.FreeGLResources();
+  if (pointLattice) glDeleteBuffers(1, &pointLattice);
+  pointLattice = 0;
+  history.ReleaseHistory();
+  randomTexture.Delete();
+  noise.reset();
+  return FF_SUCCESS;
+}
+
+FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!HasInputTexture(*frame)) return FF_FAIL;
+  // Only round points are worth multisampling.
+  VideoPass pass(*frame, {&history, Capture::kQuadFlushedTwice, &multisample, smoothEdges && RoundPoints(),
+                          Flush::kNone});
+
+  placement.viewerDistance = voxels::ViewerDistance(SetProjection(fov));
+  snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
+
+  shader.BindShader();
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  SetBlendEquation();
+  if (RoundPoints()) glEnable(GL_POINT_SMOOTH);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+
+  BuildLattice();
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_3D);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glActiveTexture(GL_TEXTURE1);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, randomTexture.name);
+  glActiveTexture(GL_TEXTURE0);
+
+  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
+  glVertexPointer(2, GL_FLOAT, sizeof(voxels::LatticePoint), nullptr);
+  DrawLayers();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  shader.UnbindShader();
+  glPopClientAttrib();
+  if (freeze) history.AdvanceWriteIndex();
+  return FF_SUCCESS;  // the pass puts blending, point smoothing and the textures back
+}
+
+// Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
+// target from the points. The factors stay GL_ONE, so alpha only reaches the
+// target's alpha channel.
+void QZArrayVoxels::SetBlendEquation() const {
+  const int b = static_cast<int>(std::ceil(3.0f * blendType));
+  if (b <= 1)
+    glBlendEquation(GL_FUNC_ADD);
+  else if (b == 2)
+    glBlendEquation(GL_MAX);
+  else
+    glBlendEquation(GL_FUNC_SUBTRACT);
+}
+
+// Rewrites the grid only when a count changed; a failed mapping tries again next frame.
+void QZArrayVoxels::BuildLattice() {
+  if (!latticeDirty) return;
+  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
+  void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+  if (mapped) {
+    voxels::WriteLattice({placement.countX, placement.countY}, static_cast<voxels::LatticePoint*>(mapped));
+    latticeDirty = !glUnmapBuffer(GL_ARRAY_BUFFER);  // false: the contents were lost, write them again
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// Draws layer after layer, front first, each from its slot's frame and record.
+void QZArrayVoxels::DrawLayers() {
+  const int layerCount = voxels::ComputeLayers({placement.countZ, history.writeIndex, freeze, fade}, layers);
+  const int points = voxels::LatticePointCount({placement.countX, placement.countY});
+  for (int i = 0; i < layerCount; ++i) {
+    ApplySnapshot(layers[i].slot);
+    glUniform1f(zCoordLocation, layers[i].z);
+    glUniform1f(alphaLocation, layers[i].alpha);
+    glDrawArrays(GL_POINTS, 0, points);
+  }
+}
+
+// A slot never drawn yet shows this frame, with this frame's placement.
+void QZArrayVoxels::ApplySnapshot(int slot) {
+  const int k = voxels::ResolveSlot(snapshots, slot, history.writeIndex);
+  const voxels::SlotSnapshot& r = snapshots[k];
+  glPointSize(r.pointSize);
+  glUniform1f(randomizeLocation, r.noiseAmplitude);
+  glUniform1f(lightLocation, r.lightFactor);
+  glUniform1f(frameLocation, history.SliceCoordinate(k));
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(r.translateX, r.translateY, r.translateZ);
+  glRotatef(r.rotateX, 1, 0, 0);
+  glRotatef(r.rotateY, 0, 1, 0);
+  glRotatef(r.rotateZ, 0, 0, 1);
+  glScalef(r.scaleX, r.scaleY, r.scaleZ);
+}

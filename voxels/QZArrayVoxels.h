@@ -1,0 +1,67 @@
+// QZArrayVoxels.h — a lattice of up to 500 × 500 points drawn in up to 128
+// depth layers; each point takes its colour from the input at its place in the
+// picture, and with "Freeze" on each layer shows an older frame, placed as the
+// lattice stood when that frame came in.
+//
+// The class holds the 21 parameters and the GL pass; the grid, the layers and
+// the per-slot placement records are computed by VoxelLattice and SlotSnapshot,
+// the noise by RandomTexture.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "EffectPlugin.h"
+#include "FFGLExtensions.h"
+#include "FFGLShader.h"
+#include "FrameHistory.h"
+#include "MultisampleTarget.h"
+#include "RandomTexture.h"
+#include "SlotSnapshot.h"
+#include "VoxelLattice.h"
+
+class QZArrayVoxels : public EffectPlugin {
+ public:
+  enum Parameter : FFUInt32 {
+    kPointSize, kSize, kLength, kCountX, kCountY, kCountZ, kPositionX, kPositionY, kPositionZ,
+    kRotateX, kRotateY, kRotateZ, kFov, kPointForm, kBlendType, kLight, kFade, kFreeze,
+    kRandomize, kRandomSample, kSmoothEdges
+  };
+
+  QZArrayVoxels();
+  ~QZArrayVoxels() override;
+
+  FFResult InitGL(const FFGLViewportStruct* viewport) override;
+  FFResult DeInitGL() override;
+  FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+
+ private:
+  void ParameterChanged(FFUInt32 index) override;
+  bool RoundPoints() const { return pointForm > 0.5f; }
+  void SetBlendEquation() const;
+  void BuildLattice();
+  void ApplySnapshot(int slot);
+  void DrawLayers();
+
+  // Counts start at 0 and the lattice dirty, as the host's defaults arrive first.
+  voxels::SnapshotSettings placement{0.5f, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                                     1.0f, 0.0f, 127.0f};
+  float fov = 0.5f, pointForm = 0.0f, blendType = 0.5f, fade = 0.0f;
+  bool freeze = false, smoothEdges = false;
+  int seed = 0;
+  bool latticeDirty = true;
+
+  FFGLExtensions extensions;
+  FFGLShader shader;
+  FrameHistory history;
+  MultisampleTarget multisample;
+  GLuint pointLattice = 0;
+  voxels::RandomTexture randomTexture;
+  std::unique_ptr<uint8_t[]> noise;  // the texture's bytes, from InitGL to DeInitGL
+  voxels::SnapshotTable snapshots{};
+  voxels::Layer layers[voxels::kMaxLayers] = {};
+  GLint inputTextureLocation = -1, zCoordLocation = -1, alphaLocation = -1, lightLocation = -1;
+  GLint frameLocation = -1, randomizeLocation = -1, randTextureLocation = -1;
+};
