@@ -19,3 +19,7 @@ stargarden_effect(boxes QZArrayBoxes boxarray
 stargarden_effect(screens QZArrayScreens screenarray
   "z1z2z3z4: Count by Z=0.2, Delay mode=0.4"
   "random: Randomize=0.5, Random sample=0.3, Blend mode=0.5")
+
+stargarden_effect(voxels QZArrayVoxels voxels
+  "dense: Count by X=0.2, Count by Y=0.12, Count by Z=0.4, Point Size=0.12, Rotate by X=0.42, Rotate by Y=0.58"
+  "round turn: Point form=1, Rotate by Y=0.3:0.7")

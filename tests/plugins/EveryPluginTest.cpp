@@ -29,6 +29,10 @@ const std::map<std::string, Expected> kExpected = {
     {"tunnel", {"QZTU", "QZTunnel", {{{"Mirror mode", 1}, {"H\\V texture", 1}}}}},
     {"boxes", {"QZBO", "QZArrayOfBoxes", {{{"Only front", 1}, {"Front shift", 1}}, {{"Flip back", 1}}}}},
     {"screens", {"QZAS", "QZArrayOfScreens", {{{"Blend mode", 0.5f}}, {{"Blend mode", 1}}, {{"Autosize", 0}}}}},
+    {"fountain", {"QZSC", "QZFontanOfScreen", {{{"Blend", 0}}, {{"Freeze", 1}, {"Blend", 0}}}}},
+    {"voxels", {"QZVO", "QZArrayOfVoxels", {{{"Blend type", 0}}, {{"Blend type", 1}}, {{"Point form", 1}},
+                                            {{"Point form", 1}, {"Smooth edges", 1}},
+                                            {{"Freeze", 1}, {"Fade", 1}, {"Randomize", 0.5f}}}}},
 };
 
 std::vector<std::string> EffectNames() {
