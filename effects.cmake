@@ -20,6 +20,10 @@ stargarden_effect(screens QZArrayScreens screenarray
   "z1z2z3z4: Count by Z=0.2, Delay mode=0.4"
   "random: Randomize=0.5, Random sample=0.3, Blend mode=0.5")
 
+stargarden_effect(fountain QZFontanScreens fountain
+  "dense: Count=0.5, Density=0.8, Speed=0.7, Gravity=0.3, Dispersion=0.2, Fontan Y=0.15, Size=0.3"
+  "freeze: Freeze=1, Gravity=0.3, Speed=0.65, Rotate by V=0.6, Dispersion=0.25, Size=0.35, Fontan X=0.3, Fontan Y=0.2")
+
 stargarden_effect(voxels QZArrayVoxels voxels
   "dense: Count by X=0.2, Count by Y=0.12, Count by Z=0.4, Point Size=0.12, Rotate by X=0.42, Rotate by Y=0.58"
   "round turn: Point form=1, Rotate by Y=0.3:0.7")

@@ -1,0 +1,161 @@
+#include "QZFontanScreens.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "Projection.h"
+#include "StartUp.h"
+#include "VideoPass.h"
+
+namespace {
+
+// The corner is turned by the modelview, then the screen's position (the
+// colour) is added in eye space: every screen faces the viewer.
+const char* const kVertexShader =
+    "attribute float frameAttr;varying float depth;varying float frame;void main(){  gl_Position = "
+    "gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + gl_Color);  gl_TexCoord[1] = gl_MultiTexCoord0;  "
+    "frame = frameAttr;}";
+const char* const kFragmentShader =
+    "uniform sampler3D inputTexture;uniform float brt;varying float depth;varying float frame;void main() {   "
+    "vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\tvec4 c = texture3D(inputTexture, "
+    "texCoord);\tc.r = c.r*brt;\tc.g = c.g*brt;\tc.b = c.b*brt;   gl_FragColor = c;}";
+
+constexpr int kCountRange = fountain::kRingSlots - 1;  // counts 1..5000
+
+const void* BufferOffset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+
+// An eye offset, 50·(4·(v − 0.5))² with the sign of v − 0.5.
+float EyeOffset(float v) { return static_cast<float>(50.0 * SignedSquare(4.0 * (v - 0.5), 0.0)); }
+
+}  // namespace
+
+QZFontanScreens::QZFontanScreens() {
+  settings.count = 1;
+  settings.rotateH = settings.rotateV = 0.0f;
+  DeclareParameters({
+      Float(kSize, "Size", 0.5f, size),
+      Float(kRatio, "Ratio", 0.5f, ratio),
+      Count(kCount, "Count", 0.2f, settings.count, kCountRange, 1).ShowsCount(),
+      Float(kDensity, "Density", 0.5f, settings.density),
+      Float(kSpeed, "Speed", 0.5f, settings.speed),
+      Float(kDispersion, "Dispersion", 0.5f, settings.dispersion),
+      Float(kGravity, "Gravity", 0.5f, settings.gravity),
+      Float(kEyeX, "Eye X", 0.5f, eyeX),
+      Float(kEyeY, "Eye Y", 0.5f, eyeY),
+      Float(kEyeZ, "Eye Z", 0.5f, eyeZ),
+      Float(kFontanX, "Fontan X", 0.5f, settings.fontanX),
+      Float(kFontanY, "Fontan Y", 0.5f, settings.fontanY),
+      Float(kFontanZ, "Fontan Z", 0.5f, settings.fontanZ),
+      Float(kRotateH, "Rotate by H", 0.5f, settings.rotateH),
+      Float(kRotateV, "Rotate by V", 0.5f, settings.rotateV),
+      Float(kBright, "Bright", 1.0f, bright),
+      Float(kFov, "Fov", 0.5f, fov),
+      Switch(kFreeze, "Freeze", false, freeze),
+      Switch(kBlend, "Blend", true, blend),
+  });
+}
+
+void QZFontanScreens::ParameterChanged(FFUInt32 index) {
+  // Only a change between off and on re-shapes the history: 0.5 after 1.0 is still on.
+  if (index != kFreeze || freeze == historyFrozen) return;
+  historyFrozen = freeze;
+  ConfigureHistory();
+}
+
+bool QZFontanScreens::ConfigureHistory() {
+  if (!glReady) return true;  // InitGL shapes it for the state of that moment
+  if (freeze) return history.ShapeHistory(512, 256, 128, GL_NEAREST, GL_CLAMP, true);
+  history.writeIndex = 0;
+  return history.ShapeHistory(1024, 1024, 1, GL_NEAREST, GL_CLAMP, true);
+}
+
+FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
+  printf("QZFontanScreens::InitGL...\n");  // the fountain announces its start and end on standard output
+  fflush(stdout);
+  if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
+
+  glGenBuffers(1, &vertexBuffer);  // filled by every frame's upload
+  if (!SetUpShader(extensions, shader,
+                   {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
+                    {{"inputTexture", &inputTextureLocation, 0}, {"brt", &brtLocation}}}))
+    return FF_FAIL;
+  history.GenerateNames();
+  ring.reset(new (std::nothrow) fountain::ScreenRing);
+  if (!ring) return FF_FAIL;
+
+  glReady = true;
+  historyFrozen = freeze;
+  if (!ConfigureHistory()) return FF_FAIL;
+  emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
+  // Parked screens show the centre of slice 0 until they are launched.
+  fountain::ResetScreens(*ring, history.height, history.SliceCoordinate(0));
+  emitter.emitIndex = 0;
+  return FF_SUCCESS;
+}
+
+FFResult QZFontanScreens::DeInitGL() {
+  glReady = false;
+  shader.FreeGLResources();
+  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+  vertexBuffer = 0;
+  history.ReleaseHistory();
+  ring.reset();
+  printf("... QZFontanScreens::DeInitGL complete!\n");
+  fflush(stdout);
+  return FF_SUCCESS;
+}
+
+FFResult QZFontanScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!HasInputTexture(*frame) || !glReady) return FF_FAIL;
+  // Without "Freeze" the one slice stays attached from ConfigureHistory.
+  VideoPass pass(*frame, {&history, freeze ? Capture::kQuad : Capture::kQuadAttached, nullptr, false, Flush::kNone});
+
+  // The capture has just switched both off: exactly one is on while drawing.
+  if (blend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+  }
+  shader.BindShader();
+  glUniform1f(brtLocation, bright);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+
+  ApplyCamera();
+  emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
+  fountain::AccumulateEmission(settings, CurrentSlice(), emitter, *ring);
+  fountain::ApplyGravity(settings, emitter, *ring);
+  SetProjection(fov);
+  const size_t bytes = fountain::MoveScreens(settings.count, emitter, *ring);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), ring->vertices, GL_STATIC_DRAW);
+
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glEnableVertexAttribArray(frameAttrLocation);
+  const GLsizei stride = sizeof(fountain::ScreenVertex);
+  glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(fountain::ScreenVertex, s)));
+  glColorPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(fountain::ScreenVertex, px)));
+  glVertexAttribPointer(frameAttrLocation, 1, GL_FLOAT, GL_FALSE, stride,
+                        BufferOffset(offsetof(fountain::ScreenVertex, r)));
+  glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(fountain::ScreenVertex, x)));
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bytes / sizeof(fountain::ScreenVertex)));
+
+  if (freeze) history.AdvanceWriteIndex();
+  return FF_SUCCESS;
+}
+
+// Screens sx by sy units; the eye offset is scaled with them, the screen
+// positions are not: a corner (x, y, 0) lands at (sx·(x + tx), sy·(y + ty), tz).
+void QZFontanScreens::ApplyCamera() const {
+  const float sx = static_cast<float>(SignedSquare(size, 0.0) * 100.0);
+  const float sy = static_cast<float>(ratio / 0.5 * sx);
+  const float tz = static_cast<float>((eyeZ - 0.5) * 1000.0 - 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScalef(sx, sy, 1.0f);
+  glTranslatef(EyeOffset(eyeX), EyeOffset(eyeY), tz);
+}
