@@ -251,6 +251,32 @@ TEST_F(VoxelArray, DefaultsDrawTheLatticeCentreAt127AndLeaveTheDefaults) {
   }
 }
 
+TEST_F(VoxelArray, NoiseFollowsTheSeed) {
+  // Full noise throws the 50 × 50 points about; the pattern is the seed's.
+  SetCount("Z", 1);
+  Set("Randomize", 1.0f);
+  Set("Point Size", 0.1f);
+  const Rgba white{252, 252, 252, 255};
+  auto litPixels = [&] {
+    std::vector<int> lit;
+    const std::vector<Rgba> pixels = Frame(white);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i].r) lit.push_back(static_cast<int>(i));
+    return lit;
+  };
+  const std::vector<int> seed0 = litPixels();
+  ASSERT_FALSE(seed0.empty());
+  Set("Random sample", 0.5f);
+  const std::vector<int> seed16383 = litPixels();
+  EXPECT_NE(seed16383, seed0);
+  Set("Random sample", 0.50001f);  // truncates to the same seed
+  EXPECT_EQ(litPixels(), seed16383);
+  Set("Random sample", 0.0f);
+  EXPECT_EQ(litPixels(), seed0);
+  Set("Randomize", 0.0f);
+  EXPECT_NE(litPixels(), seed0);
+}
+
 TEST_F(VoxelArray, TwoInstancesKeepTheirOwnHistories) {
   LayersSideBySide(2);
   Set("Freeze", 1.0f);
