@@ -52,6 +52,7 @@ void RestoreGlDefaults() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_POINT_SMOOTH);
   glDisable(GL_LINE_SMOOTH);
+  glEnable(GL_MULTISAMPLE);
   for (GLenum hint : {GL_PERSPECTIVE_CORRECTION_HINT, GL_POLYGON_SMOOTH_HINT, GL_POINT_SMOOTH_HINT,
                       GL_LINE_SMOOTH_HINT})
     glHint(hint, GL_DONT_CARE);

@@ -1,0 +1,292 @@
+#include "QZMultiSphere.h"
+
+#include <cmath>
+
+#include "FrameHistory.h"
+#include "Projection.h"
+#include "RandomTexture.h"
+#include "StartUp.h"
+#include "VideoPass.h"
+
+using namespace multisphere;
+
+namespace {
+
+// The vertex stage reads both textures: the input for colour and extrusion,
+// the noise for displacement.
+const char* const kVertexShader =
+    "uniform mat4 rotation;uniform float zCoord;uniform float randomize;uniform float frame;uniform float "
+    "extrusion;uniform float light;uniform sampler2D randTexture;uniform sampler2D inputTexture;varying vec4 "
+    "color;void main(){  vec4 c = texture2D(inputTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));  "
+    "color = vec4(c.r*light, c.g*light, c.b*light, 1.0);  float bright = (c.r+c.g+c.b)/3.0;  float lenCor = "
+    "zCoord*(extrusion*bright+1.0);  vec4 pos = gl_Vertex*vec4(lenCor, lenCor, lenCor, 1.0);  vec4 pRand = "
+    "texture2D(randTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));  pos += "
+    "(pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;  gl_Position = gl_ProjectionMatrix * rotation * pos;}";
+const char* const kFragmentShader = "varying vec4 color;void main() {   gl_FragColor = color;}";
+
+constexpr float kExtent = 250.0f;  // translation range and radius of "Size" 1
+constexpr int kSeedRange = 32767;
+constexpr voxels::ActiveUnit kUnit1ThenUnit0 = voxels::ActiveUnit::kUnit1ThenUnit0;
+
+void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+void CreateBuffer(GLuint& name, GLenum target, size_t bytes) {
+  glGenBuffers(1, &name);
+  glBindBuffer(target, name);
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(target, 0);  // a host drawing from client arrays must not find it bound
+}
+
+void DeleteBuffer(GLuint& name) {
+  if (name) glDeleteBuffers(1, &name);
+  name = 0;
+}
+
+}  // namespace
+
+QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
+  sphere.countX = 0, sphere.countY = 0;  // the defaults then mark the geometry dirty
+  DeclareParameters({
+      Float(kWidth, "Width", 0.3f, width),
+      Float(kSize, "Size", 0.35f, size),
+      Count(kCountX, "Count by X", 0.25f, sphere.countX, kMaxCountX - 1, 2)
+          .Even().ReadsBackFrom(1).ShowsCount().Marks(verticesDirty),
+      Count(kCountY, "Count by Y", 0.25f, sphere.countY, kMaxCountY - 1, 1).ShowsCountTimes(4).Marks(verticesDirty),
+      Count(kCountR, "Count by R", 0.0f, countR, 127, 1).ShowsCount(),
+      Float(kPositionX, "Position by X", 0.5f, positionX),
+      Float(kPositionY, "Position by Y", 0.5f, positionY),
+      Float(kPositionZ, "Position by Z", 0.5f, positionZ),
+      Float(kRotateX, "Rotate by X", 0.5f, rotateX),
+      Float(kRotateY, "Rotate by Y", 0.5f, rotateY),
+      Float(kRotateZ, "Rotate by Z", 0.5f, rotateZ),
+      Float(kFov, "Fov", 1.0f, fov),
+      Switch(kDrawBack, "Draw back", false, drawBack),
+      Count(kDrawMode, "Draw mode", 0.0f, drawMode, 7, 0).AtMost(6).Marks(indicesDirty),
+      Float(kBlendType, "Blend type", 0.5f, blendType),
+      Float(kLight, "Light", 1.0f, light),
+      Float(kExtrusion, "Extrusion", 0.5f, extrusion),
+      Float(kNoise, "Noise", 0.0f, noise),
+      Count(kRandomSample, "Random sample", 0.0f, seed, kSeedRange, 0).Marks(randomTexture.dirty),
+      Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
+  });
+}
+
+QZMultiSphere::~QZMultiSphere() { multisample.ReleaseTarget(); }
+
+void QZMultiSphere::ParameterChanged(FFUInt32 index) {
+  if (index == kCountX || index == kCountY) indicesDirty = true;  // every list depends on both counts
+  if (index == kRandomSample && drawMode == 6) indicesDirty = true;  // the random order follows the seed
+}
+
+FFResult QZMultiSphere::InitGL(const FFGLViewportStruct*) {
+  if (RunStartUpChecks(false) != FF_SUCCESS) return FF_FAIL;
+
+  CreateBuffer(sphereVertices, GL_ARRAY_BUFFER, kVertexBufferBytes);
+  CreateBuffer(ringIndices, GL_ELEMENT_ARRAY_BUFFER, kRingIndexBytes);
+  CreateBuffer(meridianIndices, GL_ELEMENT_ARRAY_BUFFER, kMeridianIndexBytes);
+  CreateBuffer(quadIndices, GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes);
+
+  if (!SetUpShader(extensions, shader,
+                   {kVertexShader, kFragmentShader, nullptr, nullptr,
+                    {{"inputTexture", &inputTextureLocation, 0},
+                     {"rotation", &rotationLocation},
+                     {"zCoord", &zCoordLocation},
+                     {"extrusion", &extrusionLocation},
+                     {"light", &lightLocation},
+                     {"frame", &frameLocation},
+                     {"randomize", &randomizeLocation},
+                     {"randTexture", &randTextureLocation, 1}}}))
+    return FF_FAIL;
+
+  randomTexture.Create(kUnit1ThenUnit0);  // marks it dirty
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noiseBytes.data(), kUnit1ThenUnit0);
+  return FF_SUCCESS;
+}
+
+// Copes with a start-up that stopped anywhere: only what exists is deleted.
+FFResult QZMultiSphere::DeInitGL() {
+  shader.FreeGLResources();
+  for (GLuint* buffer : {&sphereVertices, &ringIndices, &meridianIndices, &quadIndices}) DeleteBuffer(*buffer);
+  randomTexture.Delete();
+  return FF_SUCCESS;
+}
+
+FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!HasInputTexture(*frame)) return FF_FAIL;
+  const FFGLTextureStruct& input = *frame->inputTextures[0];
+  VideoPass pass(*frame, {nullptr, Capture::kNone, &multisample, smoothEdges, Flush::kNone});
+
+  const double nearPlane = SetProjection(fov);
+  const voxels::SlotSnapshot snapshot = TakeSnapshot(nearPlane);
+  if (!drawBack) {
+    // The far plane cuts the shells through their centre. With the centre level
+    // with or behind the viewer no near half lies in front of it: nothing to draw
+    // (and no frustum GL would reject).
+    const float far = -snapshot.translateZ;
+    if (!(far > 0.0f)) return FF_SUCCESS;
+    SetProjectionFar(fov, far);
+  }
+  if (input.Width != lastInputWidth || input.Height != lastInputHeight) {
+    lastInputWidth = input.Width, lastInputHeight = input.Height;
+    verticesDirty = true;
+  }
+
+  shader.BindShader();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  const int blend = BlendType();
+  SetBlendState(blend);
+  if (drawMode == 1 && blend != 3) {
+    glEnable(GL_POINT_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  } else if (drawMode <= 1) {
+    // Multisampling would draw these points as discs; they stay squares, as
+    // without "Smooth edges". The pass enables it again.
+    glDisable(GL_MULTISAMPLE);
+  }
+
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noiseBytes.data(), kUnit1ThenUnit0);
+  BuildSphereVertices(input);
+  BuildSphereIndices();
+
+  ApplySnapshot(snapshot);
+  glUniform1f(extrusionLocation, (extrusion - 0.5f) * 2.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, input.Handle);
+  glActiveTexture(GL_TEXTURE1);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, randomTexture.name);
+  glActiveTexture(GL_TEXTURE0);
+
+  const GLsizei stride = sizeof(SphereVertex);
+  glBindBuffer(GL_ARRAY_BUFFER, sphereVertices);
+  glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(SphereVertex, x)));
+  glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(SphereVertex, s)));
+
+  switch (drawMode) {
+    case 2: case 6: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ringIndices); break;
+    case 3: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meridianIndices); break;
+    case 4:
+      glEnable(GL_LINE_SMOOTH);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+      break;
+    case 5:
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+      break;
+    default: break;
+  }
+
+  // Outermost shell first, all with the same transform: factors 1, 1 − 1/countR, ...
+  const float step = 1.0f / static_cast<float>(countR);
+  float r = 1.0f;
+  for (int shell = 0; shell < countR; ++shell) {
+    glUniform1f(zCoordLocation, r);
+    DrawShell();
+    r -= step;
+  }
+  return FF_SUCCESS;
+}
+
+void QZMultiSphere::DrawShell() const {
+  const int countX = sphere.countX, countY = sphere.countY;
+  switch (drawMode) {
+    case 2: case 6:
+      for (int ring = 0; ring < RingCount(countY); ++ring)
+        glDrawElements(GL_LINE_LOOP, countX, GL_UNSIGNED_INT, BufferOffset(4u * ring * countX));
+      break;
+    case 3: {
+      const int loop = 4 * countY - 2;
+      for (int j = 0; j < countX / 2; ++j)
+        glDrawElements(GL_LINE_LOOP, loop, GL_UNSIGNED_INT, BufferOffset(4u * j * loop));
+      break;
+    }
+    case 4: case 5:
+      if (countY > 1) glDrawElements(GL_QUADS, QuadIndexCount(countX, countY), GL_UNSIGNED_INT, nullptr);
+      break;
+    default: glDrawArrays(GL_POINTS, 0, VertexCount(countX, countY)); break;
+  }
+}
+
+voxels::SlotSnapshot QZMultiSphere::TakeSnapshot(double nearPlane) const {
+  voxels::SlotSnapshot s;
+  const float viewerDistance = voxels::ViewerDistance(nearPlane);
+  s.translateX = (positionX - 0.5f) * kExtent;
+  s.translateY = (positionY - 0.5f) * kExtent;
+  s.translateZ = voxels::DepthTranslation(positionZ, kExtent, viewerDistance);  // the extent ignores "Size"
+  s.rotateX = voxels::RotationDegrees(rotateX);
+  s.rotateY = voxels::RotationDegrees(rotateY);
+  s.rotateZ = voxels::RotationDegrees(rotateZ);
+  s.scaleX = s.scaleY = s.scaleZ = kExtent * size;
+  s.pointSize = voxels::PointSizePixels(width);
+  s.lightFactor = voxels::LightFactor(light);
+  s.noiseAmplitude = voxels::NoiseAmplitude(noise);
+  s.valid = 1;
+  return s;
+}
+
+// 0 or 1 additive, 2 per-channel maximum, 3 depth-tested with the blend function in force.
+int QZMultiSphere::BlendType() const {
+  const int b = static_cast<int>(std::ceil(3.0f * blendType));
+  return b < 0 ? 0 : b > 3 ? 3 : b;
+}
+
+void QZMultiSphere::SetBlendState(int blend) const {
+  glEnable(GL_BLEND);
+  if (blend == 3) {
+    glEnable(GL_DEPTH_TEST);
+    return;
+  }
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBlendEquation(blend == 2 ? GL_MAX : GL_FUNC_ADD);
+}
+
+// The whole placement goes to the shader as one matrix; the modelview stays identity.
+void QZMultiSphere::ApplySnapshot(const voxels::SlotSnapshot& s) const {
+  glPointSize(s.pointSize);
+  glLineWidth(s.pointSize);
+  glUniform1f(randomizeLocation, s.noiseAmplitude);
+  glUniform1f(lightLocation, s.lightFactor);
+  glUniform1f(frameLocation, 0.0f);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(s.translateX, s.translateY, s.translateZ);
+  glRotatef(s.rotateX, 1, 0, 0);
+  glRotatef(s.rotateY, 0, 1, 0);
+  glRotatef(s.rotateZ + 180.0f, 0, 0, 1);
+  glScalef(s.scaleX, s.scaleY, s.scaleZ);
+  float rotation[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, rotation);
+  glLoadIdentity();
+  glUniformMatrix4fv(rotationLocation, 1, GL_FALSE, rotation);
+}
+
+void QZMultiSphere::BuildSphereVertices(const FFGLTextureStruct& input) {
+  if (!verticesDirty) return;
+  SetTextureRange(input.Width, input.Height, input.HardwareWidth, input.HardwareHeight, sphere);
+  glBindBuffer(GL_ARRAY_BUFFER, sphereVertices);
+  void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+  if (!mapped) return;  // tried again next frame
+  WriteSphereVertices(sphere, static_cast<SphereVertex*>(mapped));
+  glUnmapBuffer(GL_ARRAY_BUFFER);
+  verticesDirty = false;
+}
+
+void QZMultiSphere::BuildSphereIndices() {
+  if (!indicesDirty) return;
+  GLuint buffer = 0;
+  switch (BufferFor(drawMode)) {
+    case IndexBuffer::kNone: indicesDirty = false; return;
+    case IndexBuffer::kRing: buffer = ringIndices; break;
+    case IndexBuffer::kMeridian: buffer = meridianIndices; break;
+    case IndexBuffer::kQuad: buffer = quadIndices; break;
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  void* mapped = glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);
+  if (!mapped) return;
+  WriteIndices(drawMode, sphere.countX, sphere.countY, static_cast<uint32_t>(seed), static_cast<uint32_t*>(mapped));
+  glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+  indicesDirty = false;
+}
