@@ -27,3 +27,7 @@ stargarden_effect(fountain QZFontanScreens fountain
 stargarden_effect(voxels QZArrayVoxels voxels
   "dense: Count by X=0.2, Count by Y=0.12, Count by Z=0.4, Point Size=0.12, Rotate by X=0.42, Rotate by Y=0.58"
   "round turn: Point form=1, Rotate by Y=0.3:0.7")
+
+stargarden_effect(spheres QZMultiSphere multisphere
+  "shells: Draw mode=0.45, Count by R=0.03, Count by X=0.1, Count by Y=0.15, Rotate by X=0.42, Light=0.8"
+  "noise: Noise=0.45, Extrusion=0.8, Count by X=0.5, Count by Y=0.5, Width=0.2")

@@ -229,8 +229,9 @@ voxels::SlotSnapshot QZMultiSphere::TakeSnapshot(double nearPlane) const {
 
 // 0 or 1 additive, 2 per-channel maximum, 3 depth-tested with the blend function in force.
 int QZMultiSphere::BlendType() const {
-  const int b = static_cast<int>(std::ceil(3.0f * blendType));
-  return b < 0 ? 0 : b > 3 ? 3 : b;
+  const float b = std::ceil(3.0f * blendType);
+  if (!(b > 0.0f)) return 0;  // NaN too
+  return b >= 3.0f ? 3 : static_cast<int>(b);
 }
 
 void QZMultiSphere::SetBlendState(int blend) const {
