@@ -142,7 +142,7 @@ TEST_P(EveryPlugin, AFrameWithoutInputFailsAndChangesNothing) {
                          [](Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }));
 }
 
-TEST_P(EveryPlugin, EveryVariantLeavesOpenGLAtItsDefaultsWithTheHostsFramebufferAndViewport) {
+TEST_P(EveryPlugin, EveryVariantRaisesNoErrorAndLeavesOpenGLAtItsDefaultsWithTheHostsFramebufferAndViewport) {
   InputTexture input(80, 60);
   RenderTarget target(100, 90);
   const int viewport[4] = {7, 5, 90, 80};
@@ -154,7 +154,10 @@ TEST_P(EveryPlugin, EveryVariantLeavesOpenGLAtItsDefaultsWithTheHostsFramebuffer
     for (const auto& [name, value] : settings) ASSERT_EQ(instance.Set(name, value), FF_SUCCESS) << name;
     for (int k = 0; k < 3; ++k) {  // the first frame builds what later frames reuse
       input.Fill(FrameColour(k));
+      while (glGetError() != GL_NO_ERROR) {
+      }
       ASSERT_EQ(Frame(instance, input, target, viewport), FF_SUCCESS);
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a host checking for errors would blame itself";
       ExpectDefaultGlState(target.Framebuffer(), viewport);
     }
   }
