@@ -58,9 +58,22 @@ QZFontanScreens::QZFontanScreens() {
 
 void QZFontanScreens::ParameterChanged(FFUInt32 index) {
   // Only a change between off and on re-shapes the history: 0.5 after 1.0 is still on.
-  if (index != kFreeze || freeze == historyFrozen) return;
-  historyFrozen = freeze;
-  ConfigureHistory();
+  if (index != kFreeze || freeze == freezeWasOn) return;
+  freezeWasOn = freeze;
+  if (!glReady) return;  // InitGL shapes it for the state of that moment
+  historyStale = true;
+  if (!freeze) writeIndexStale = true;
+}
+
+// Every change since the last frame has the effect it would have had at once:
+// the history is empty and shaped for the state now in force, and writing
+// restarts at slice 0 if "Freeze" went off on the way.
+bool QZFontanScreens::ApplyFreezeChanges() {
+  if (!historyStale) return true;
+  if (writeIndexStale) history.writeIndex = 0;
+  if (!ConfigureHistory()) return false;
+  historyStale = writeIndexStale = false;
+  return true;
 }
 
 bool QZFontanScreens::ConfigureHistory() {
@@ -85,7 +98,7 @@ FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
   if (!ring) return FF_FAIL;
 
   glReady = true;
-  historyFrozen = freeze;
+  historyStale = writeIndexStale = false;
   if (!ConfigureHistory()) return FF_FAIL;
   emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
   // Parked screens show the centre of slice 0 until they are launched.
@@ -108,6 +121,7 @@ FFResult QZFontanScreens::DeInitGL() {
 
 FFResult QZFontanScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (!HasInputTexture(*frame) || !glReady) return FF_FAIL;
+  if (!ApplyFreezeChanges()) return FF_FAIL;  // no image memory: the old history stays, nothing is drawn
   // Without "Freeze" the one slice stays attached from ConfigureHistory.
   VideoPass pass(*frame, {&history, freeze ? Capture::kQuad : Capture::kQuadAttached, nullptr, false, Flush::kNone});
 

@@ -34,6 +34,8 @@ class QZFontanScreens : public EffectPlugin {
   // Re-shapes the history for the "Freeze" state on the names InitGL made:
   // 512 × 256 × 128 while frozen, one 1024 × 1024 slice otherwise. Empties it.
   bool ConfigureHistory();
+  // Re-shapes the history if "Freeze" went off or on since the last shaping.
+  bool ApplyFreezeChanges();
   void ApplyCamera() const;
   fountain::HistorySlice CurrentSlice() const { return {history.writeIndex, history.depth, history.halfSlice}; }
 
@@ -42,7 +44,11 @@ class QZFontanScreens : public EffectPlugin {
   float eyeX = 0.5f, eyeY = 0.5f, eyeZ = 0.0f;
   float fov = 0.5f, bright = 1.0f;
   bool freeze = false, blend = true;
-  bool historyFrozen = false;  // the "Freeze" state the history was last shaped for
+  bool freezeWasOn = false;  // the on/off state of "Freeze" before its latest value
+  // Left by "Freeze" changes for the next frame: hosts may set parameters without
+  // a current context, so the history is re-shaped there, not in SetParameter.
+  bool historyStale = false;       // went off or on since the history was shaped
+  bool writeIndexStale = false;    // went off since then: writing restarts at slice 0
 
   FFGLExtensions extensions;
   FFGLShader shader;
