@@ -193,7 +193,9 @@ TEST_F(Fountain, LaunchVelocityIsTheJetPlusAUniformCubeOfSpread) {
       const float y = static_cast<float>((reference.NextFraction() - 0.5) * c.spread + wy);
       const float z = static_cast<float>((reference.NextFraction() - 0.5) * c.spread + wz);
       ExpectVec(ring->velocities[p], x, y, z, "velocity");
+      EXPECT_LE(std::fabs(ring->velocities[p].x - wx), c.spread / 2);
       EXPECT_LE(std::fabs(ring->velocities[p].y - wy), c.spread / 2);
+      EXPECT_LE(std::fabs(ring->velocities[p].z - wz), c.spread / 2);
       EXPECT_EQ(ring->frames[p], 11.0f / 256);
     }
     // Three draws per screen, no more.
@@ -283,15 +285,34 @@ TEST_F(Fountain, AWindowLargerThanTheScreensLaunchedDrawsParkedSlots) {
 TEST_F(Fountain, AFullWindowMovesEverySlot) {
   settings = FountainSettings();
   settings.density = 1.0f;
+  settings.gravity = 0.0f;  // so even the parked slots move
   settings.count = 5000;
   EXPECT_EQ(StepScreens(settings, live, emitter, *ring), kVertexBytes);
   ASSERT_EQ(emitter.emitIndex, 9);
   ExpectQuad(*ring, 0, ring->positions[8], kLiveR);
   ExpectQuad(*ring, 4999, ring->positions[9], kLiveR);  // the oldest is the next to be reused
-  for (int q = 9; q < kRingSlots; ++q) ASSERT_EQ(ring->vertices[4 * q].pz, -20000.0f) << q;
+  const float fallen = -3000.0f - 0.666666687f;
+  for (int p = 9; p < kRingSlots; ++p) ASSERT_EQ(ring->positions[p].y, fallen) << p;
+  for (int q = 9; q < kRingSlots; ++q) ASSERT_EQ(ring->vertices[4 * q].py, fallen) << q;
   // Counts outside 1..5000 are held to the ring.
   EXPECT_EQ(MoveScreens(0, emitter, *ring), kScreenBytes);
   EXPECT_EQ(MoveScreens(9000, emitter, *ring), kVertexBytes);
+}
+
+TEST_F(Fountain, AScreenIsMovedInTheFrameOfItsLaunch) {
+  // Straight up at 2.25 with no spread, gravity −2/3: after its first frame a
+  // screen is one step above the emitter, its velocity already accelerated.
+  settings.density = 1.0f;
+  settings.dispersion = 0.0f;
+  settings.gravity = 0.0f;
+  settings.count = 9;
+  StepScreens(settings, live, emitter, *ring);
+  const float vy = 2.25f - 0.666666687f;
+  for (int p = 0; p < 9; ++p) {
+    ExpectVec(ring->velocities[p], 0.0f, vy, 0.0f, "accelerated");
+    ExpectVec(ring->positions[p], 0.0f, vy, 0.0f, "moved");
+    ExpectQuad(*ring, 8 - p, {0.0f, vy, 0.0f}, kLiveR);
+  }
 }
 
 TEST_F(Fountain, MovingRewritesOnlyPositionAndR) {
