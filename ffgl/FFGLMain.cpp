@@ -3,6 +3,8 @@
 // effect's virtual operations. No exception leaves this function.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 #include "FFGLPluginInfo.h"
 
@@ -11,6 +13,27 @@ namespace {
 CFreeFrameGLPlugin* prototype = nullptr;
 
 const FFMixed kFail = MixedValue(FF_FAIL);
+
+// The instances this plugin made and has not deleted. An id a host kept after
+// FF_DEINSTANTIATEGL, made up or took from another plugin is no instance of
+// ours: calling through it would crash the host. Hosts may call from several
+// threads, each on its own context.
+std::mutex liveLock;
+std::unordered_set<CFreeFrameGLPlugin*> live;
+
+CFreeFrameGLPlugin* LiveInstance(FFInstanceID id) {
+  std::lock_guard<std::mutex> hold(liveLock);
+  auto found = live.find(static_cast<CFreeFrameGLPlugin*>(id));
+  return found == live.end() ? nullptr : *found;
+}
+
+void SetLive(CFreeFrameGLPlugin* instance, bool alive) {
+  std::lock_guard<std::mutex> hold(liveLock);
+  if (alive)
+    live.insert(instance);
+  else
+    live.erase(instance);
+}
 
 bool EnsurePrototype() {
   if (prototype) return true;
@@ -52,6 +75,7 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
     instance->DeInitGL();
     return kFail;
   }
+  SetLive(instance.get(), true);
   return MixedPointer(instance.release());
 }
 
@@ -93,6 +117,7 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
       return frame ? MixedValue(instance->ProcessOpenGL(frame)) : kFail;
     }
     case FF_DEINSTANTIATEGL:
+      SetLive(instance, false);
       instance->DeInitGL();
       delete instance;
       return MixedValue(FF_SUCCESS);
@@ -107,12 +132,10 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
 }  // namespace
 
 extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
-  // A host may hand back the failure sentinel of FF_INSTANTIATEGL as an instance.
-  auto* instance = reinterpret_cast<uintptr_t>(instanceID) == FF_FAIL
-                       ? nullptr
-                       : static_cast<CFreeFrameGLPlugin*>(instanceID);
+  // Any id that is no live instance, the failure sentinel of FF_INSTANTIATEGL
+  // included, counts as none.
   try {
-    return Dispatch(functionCode, inputValue, instance);
+    return Dispatch(functionCode, inputValue, LiveInstance(instanceID));
   } catch (...) {
     return kFail;
   }

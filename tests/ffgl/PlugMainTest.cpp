@@ -191,6 +191,24 @@ TEST_F(PlugMainTest, ProcessDrawsOnlyTheUsedPartOfTheInput) {
             kFailPointer);
 }
 
+// A host that keeps an id after FF_DEINSTANTIATEGL, or passes one it made up,
+// gets FF_FAIL for every instance call instead of a crash in the plugin.
+TEST_F(PlugMainTest, IdsOfNoLiveInstanceAreRefused) {
+  FFGLViewportStruct viewport{0, 0, 64, 48};
+  FFInstanceID stale = Call(FF_INSTANTIATEGL, MixedPointer(&viewport)).PointerValue;
+  ASSERT_EQ(Call(FF_DEINSTANTIATEGL, In(0), stale).UIntValue, FF_SUCCESS);
+  alignas(16) unsigned char madeUp[64] = {};
+  for (FFInstanceID id : {stale, static_cast<FFInstanceID>(madeUp)}) {
+    SetParameterStruct p{};
+    EXPECT_EQ(Call(FF_SETPARAMETER, MixedPointer(&p), id).UIntValue, FF_FAIL);
+    EXPECT_EQ(Call(FF_GETPARAMETER, In(0), id).UIntValue, FF_FAIL);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Call(FF_GETPARAMETERDISPLAY, In(0), id).PointerValue), kFailPointer);
+    ProcessOpenGLStruct none{};
+    EXPECT_EQ(Call(FF_PROCESSOPENGL, MixedPointer(&none), id).UIntValue, FF_FAIL);
+    EXPECT_EQ(Call(FF_DEINSTANTIATEGL, In(0), id).UIntValue, FF_FAIL);
+  }
+}
+
 TEST(PluginExports, PlugMainIsTheOnlyExportedFunction) {
   EXPECT_EQ(ExportedFunctions(PluginPath("QZPassThrough")), std::vector<std::string>{"plugMain"});
 }
