@@ -120,11 +120,17 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const voxels::SlotSnapshot snapshot = TakeSnapshot(nearPlane);
   if (!drawBack) {
     // The far plane cuts the shells through their centre. With the centre level
-    // with or behind the viewer no near half lies in front of it: nothing to draw
-    // (and no frustum GL would reject).
+    // with or behind the viewer that frustum is invalid: GL would reject it and
+    // leave the error pending for the host. The shells are drawn with the
+    // identity projection that rejected frustum would have left in place.
     const float far = -snapshot.translateZ;
-    if (!(far > 0.0f)) return FF_SUCCESS;
-    SetProjectionFar(fov, far);
+    if (far > 0.0f && static_cast<double>(far) != nearPlane) {
+      SetProjectionFar(fov, far);
+    } else {
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+    }
   }
   if (input.Width != lastInputWidth || input.Height != lastInputHeight) {
     lastInputWidth = input.Width, lastInputHeight = input.Height;
@@ -140,8 +146,9 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     glEnable(GL_POINT_SMOOTH);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
   } else if (drawMode <= 1) {
-    // Multisampling would draw these points as discs; they stay squares, as
-    // without "Smooth edges". The pass enables it again.
+    // Multisampling would draw these points as discs, the form of mode 1; the
+    // draw mode chooses the form, so they stay squares with "Smooth edges" too.
+    // The pass enables it again.
     glDisable(GL_MULTISAMPLE);
   }
 

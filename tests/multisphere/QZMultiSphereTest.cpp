@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawSpy.h"
 #include "GlTest.h"
 #include "Plugin.h"
 
@@ -265,30 +266,112 @@ TEST_F(MultiSphere, InputSizeChangeRebuildsTheTextureCoordinates) {
   }
 }
 
-// Without "Draw back" the far plane passes through the centre; with the centre
-// level with or behind the viewer nothing lies in front of it, so nothing is
-// drawn and GL reports no error.
-TEST_F(MultiSphere, CentreBehindTheViewerDrawsNothing) {
-  while (glGetError() != GL_NO_ERROR) {
+// The defaults: near plane 25.1, the centre 502 away and the far plane through
+// it. The equator point facing the viewer lies in the middle and shows the
+// frame just given; the placement goes to the shader, the modelview stays identity.
+TEST_F(MultiSphere, DefaultsShowTheCurrentInputThroughTheCentre) {
+  const double n = 25.1000000014901161, f = 502.0;
+  const float frustum[16] = {static_cast<float>(2 * n / 10), 0, 0, 0, 0, static_cast<float>(2 * n / 10), 0, 0,
+                             0, 0, static_cast<float>(-(f + n) / (f - n)), -1,
+                             0, 0, static_cast<float>(-2 * f * n / (f - n)), 0};
+  for (int k = 0; k < 3; ++k) {
+    ResetDrawSpy();
+    EXPECT_EQ(FrameNumber(At(Frame(FrameColour(k)), kMiddle)), k);
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_FLOAT_EQ(LastDraw().projection[i], frustum[i]) << "projection " << i;
+      EXPECT_EQ(LastDraw().modelview[i], i % 5 == 0 ? 1.0f : 0.0f) << "modelview " << i;
+    }
   }
-  Set("Position by Z", 1.0f);
-  const std::vector<Rgba> pixels = Frame(Rgba{255, 255, 255, 255});
-  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), Dark));
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Multisampling would turn points into discs: with "Smooth edges" the square
-// points of mode 0 come out exactly as without, the round ones of mode 1 do not.
+// Without "Draw back" the far plane is the centre's distance; with the centre
+// level with or behind the viewer that frustum is invalid, so the shells are
+// drawn with the identity projection and no GL error: a sphere 250 behind lies
+// outside the view, one of radius 0.5 round the viewer (centre 0.336 behind)
+// fills the middle half, its two halves adding up.
+TEST_F(MultiSphere, CentreLevelWithOrBehindTheViewerDrawsWithTheIdentity) {
+  SetMode(5);
+  Set("Blend type", 0.0f);
+  const struct {
+    float positionZ, size;
+    int litWidth;
+    Rgba middle;
+  } cases[] = {{1.0f, 0.35f, 0, {0, 0, 0, 0}}, {0.834f, 0.002f, 64, {160, 80, 40, 255}}};
+  for (const auto& k : cases) {
+    Set("Position by Z", k.positionZ);
+    Set("Size", k.size);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ResetDrawSpy();
+    const std::vector<Rgba> pixels = Frame(Rgba{80, 40, 20, 255});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << k.positionZ;
+    EXPECT_GT(LastDraw().draws, 0) << k.positionZ;
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(LastDraw().projection[i], i % 5 == 0 ? 1.0f : 0.0f) << k.positionZ << " projection " << i;
+    EXPECT_NEAR(LitOnRow(pixels, kMiddle), k.litWidth, 2) << k.positionZ;
+    ExpectColour(At(pixels, kMiddle), k.middle, "middle at " + std::to_string(k.positionZ));
+  }
+}
+
+// "Blend type" 1.0 tests depth and keeps the points of mode 1 square: the one
+// equator point facing the viewer (a ring of two) covers a whole 16 by 16
+// square and writes its depth. Additive points are round and write no depth.
+TEST_F(MultiSphere, BlendTypeOneDrawsDepthTestedSquarePoints) {
+  SetVerticesPerRing(2);
+  SetRingsPerHemisphere(1);
+  Set("Width", 0.5f);  // 16-pixel points
+  SetMode(1);
+  const struct {
+    float blendType;
+    bool square, depthWritten;
+  } cases[] = {{1.0f, true, true}, {0.0f, false, false}};
+  for (const auto& k : cases) {
+    Set("Blend type", k.blendType);
+    const std::vector<Rgba> pixels = Frame(Rgba{200, 200, 200, 255});
+    const int lit = static_cast<int>(std::count_if(pixels.begin(), pixels.end(), Lit));
+    if (k.square)
+      EXPECT_EQ(lit, 256);
+    else
+      EXPECT_LT(lit, 230) << "a disc of 16 pixels across covers about 201";
+    float depth = 0;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->Framebuffer());
+    glReadPixels(kMiddle, kMiddle, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(depth < 1.0f, k.depthWritten) << k.blendType;
+  }
+}
+
+// "Smooth edges" draws into the multisampled target and resolves it into the
+// host's framebuffer: the same filled sphere, its rim now of partly covered pixels.
+TEST_F(MultiSphere, SmoothEdgesResolveIntoTheHostFramebuffer) {
+  SetMode(5);
+  const Rgba c{200, 100, 50, 255};
+  for (float smooth : {0.0f, 1.0f}) {
+    Set("Smooth edges", smooth);
+    const std::vector<Rgba> pixels = Frame(c);
+    ExpectColour(At(pixels, kMiddle), c, "middle");
+    const auto partial = std::count_if(pixels.begin(), pixels.end(), [](Rgba p) { return p.r > 5 && p.r < 195; });
+    if (smooth > 0)
+      EXPECT_GT(partial, 50);
+    else
+      EXPECT_EQ(partial, 0);
+  }
+}
+
+// The draw mode chooses the point form: with "Smooth edges" the square points
+// of mode 0 and of mode 1 at "Blend type" 1.0 come out exactly as without, the
+// round ones of mode 1 do not.
 TEST_F(MultiSphere, SmoothEdgesKeepSquarePointsSquare) {
   SetVerticesPerRing(20);
   SetRingsPerHemisphere(5);
   Set("Width", 0.4f);  // 10-pixel points
   const struct {
     int mode;
+    float blendType;
     bool same;
-  } cases[] = {{0, true}, {1, false}};
+  } cases[] = {{0, 0.5f, true}, {1, 1.0f, true}, {1, 0.5f, false}};
   for (const auto& k : cases) {
     SetMode(k.mode);
+    Set("Blend type", k.blendType);
     Set("Smooth edges", 0.0f);
     const std::vector<Rgba> plain = Frame(Rgba{200, 200, 200, 255});
     Set("Smooth edges", 1.0f);
