@@ -9,7 +9,10 @@ double LoadFrustum(double halfWidth, float zoom, double far) {
   double near = NearPlane(zoom);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glFrustum(-halfWidth, halfWidth, -5.0, 5.0, near, far);
+  // A frustum GL would reject (a "Fov" below zero puts the near plane behind the
+  // eye; a far plane through a centre behind it) is never sent: the identity
+  // stays, as GL would leave it, and no error is left pending for the host.
+  if (near > 0.0 && far > 0.0 && near != far) glFrustum(-halfWidth, halfWidth, -5.0, 5.0, near, far);
   return near;
 }
 }  // namespace

@@ -13,7 +13,9 @@ inline double SignedSquare(double a, double b) {
 
 double NearPlane(float zoom);
 
-// Loads the frustum (−5, 5, −5, 5, N, 50000000); leaves the projection matrix selected.
+// Loads the frustum (−5, 5, −5, 5, N, 50000000); leaves the projection matrix
+// selected. A frustum GL would reject (N or far not positive, or equal) leaves
+// the identity instead.
 double SetProjection(float zoom);
 // As SetProjection with left/right at ∓5·aspect.
 double SetProjectionAspect(float zoom, float aspect);

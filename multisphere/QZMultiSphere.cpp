@@ -118,20 +118,10 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   const double nearPlane = SetProjection(fov);
   const voxels::SlotSnapshot snapshot = TakeSnapshot(nearPlane);
-  if (!drawBack) {
-    // The far plane cuts the shells through their centre. With the centre level
-    // with or behind the viewer that frustum is invalid: GL would reject it and
-    // leave the error pending for the host. The shells are drawn with the
-    // identity projection that rejected frustum would have left in place.
-    const float far = -snapshot.translateZ;
-    if (far > 0.0f && static_cast<double>(far) != nearPlane) {
-      SetProjectionFar(fov, far);
-    } else {
-      glLoadIdentity();
-      glMatrixMode(GL_MODELVIEW);
-      glLoadIdentity();
-    }
-  }
+  // The far plane cuts the shells through their centre. With the centre level
+  // with or behind the viewer that frustum is invalid, and the shells are drawn
+  // with the identity projection left in its place.
+  if (!drawBack) SetProjectionFar(fov, -snapshot.translateZ);
   if (input.Width != lastInputWidth || input.Height != lastInputHeight) {
     lastInputWidth = input.Width, lastInputHeight = input.Height;
     verticesDirty = true;

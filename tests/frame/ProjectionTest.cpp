@@ -60,4 +60,26 @@ TEST_F(ProjectionGl, SetProjectionFarUsesTheGivenFarPlaneAndResetsTheModelview) 
   ExpectNear(Read(GL_MODELVIEW_MATRIX), Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 }
 
+TEST_F(ProjectionGl, AFrustumGLWouldRejectLeavesTheIdentityAndNoError) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  struct Case {
+    const char* what;
+    double (*load)();
+  } cases[] = {
+      {"near plane behind the eye", [] { return SetProjection(-0.01f); }},
+      {"far plane behind the eye", [] { return SetProjectionFar(0.5f, -3.0f); }},
+      {"far plane at the eye", [] { return SetProjectionFar(0.5f, 0.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(Frustum(1, 2, 3, 4, 5, 6).data());
+    c.load();
+    ExpectNear(Read(GL_PROJECTION_MATRIX), identity);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
 }  // namespace
