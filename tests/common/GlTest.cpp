@@ -10,6 +10,25 @@ GlContext& SharedContext() {
 
 std::string PluginPath(const std::string& name) { return std::string(STARGARDEN_PLUGIN_DIR) + "/" + name + ".so"; }
 
+void PluginFrames::SetUp() {
+  input = std::make_unique<InputTexture>(width, height);
+  target = std::make_unique<RenderTarget>(width, height);
+  effect = std::make_unique<Instance>(plugin, width, height);
+}
+
+void PluginFrames::TearDown() {
+  effect.reset();
+  target.reset();
+  input.reset();
+}
+
+std::vector<Rgba> PluginFrames::Frame(Rgba colour) {
+  input->Fill(colour);
+  target->Clear();
+  EXPECT_EQ(effect->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
+  return target->Read();
+}
+
 std::vector<std::string> ExportedFunctions(const std::string& path) {
   std::vector<std::string> functions;
   FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");

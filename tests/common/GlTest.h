@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,27 @@ class GlTest : public ::testing::Test {
 };
 
 std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
+
+// One instance of a built plugin that draws into a target of its viewport's
+// size from an input of the same size, as a host drives it.
+class PluginFrames : public GlTest {
+ protected:
+  PluginFrames(const std::string& pluginName, int width, int height)
+      : plugin(PluginPath(pluginName)), width(width), height(height) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
+  // One frame of the input filled with colour over a cleared target; the
+  // pixels read back, bottom row first.
+  std::vector<Rgba> Frame(Rgba colour);
+
+  Plugin plugin;
+  const int width, height;
+  std::unique_ptr<InputTexture> input;
+  std::unique_ptr<RenderTarget> target;
+  std::unique_ptr<Instance> effect;
+};
 // The functions a shared library exports, as nm -D --defined-only lists them.
 std::vector<std::string> ExportedFunctions(const std::string& path);
 

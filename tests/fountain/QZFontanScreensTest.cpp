@@ -27,21 +27,11 @@ int ExactFrame(Rgba p) {
   return p.r == Quantised(c.r) && p.g == Quantised(c.g) && p.b == Quantised(c.b) ? k : -1;
 }
 
-class Fountain : public GlTest {
+class Fountain : public PluginFrames {
+ public:
+  Fountain() : PluginFrames("QZFontanScreens", kWidth, kHeight) {}
+
  protected:
-  void SetUp() override {
-    input = std::make_unique<InputTexture>(kWidth, kHeight);
-    target = std::make_unique<RenderTarget>(kWidth, kHeight);
-    effect = std::make_unique<Instance>(plugin, kWidth, kHeight);
-  }
-  void TearDown() override {
-    effect.reset();
-    target.reset();
-    input.reset();
-  }
-
-  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
-
   // One screen at rest on the emitter, straight ahead of the eye: it fills the
   // centre of the view. Nine are launched each frame while "Density" is 1; the
   // window holds only the newest.
@@ -60,10 +50,6 @@ class Fountain : public GlTest {
   // The frame number the centre shows, or -1 for none.
   int CentreFrame(int k) { return FrameNumber(Centre(FrameColour(k))); }
 
-  Plugin plugin{PluginPath("QZFontanScreens")};
-  std::unique_ptr<InputTexture> input;
-  std::unique_ptr<RenderTarget> target;
-  std::unique_ptr<Instance> effect;
 };
 
 bool SamePixels(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {

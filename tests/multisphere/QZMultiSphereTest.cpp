@@ -18,20 +18,11 @@ namespace {
 
 constexpr int kSide = 128, kMiddle = kSide / 2;
 
-class MultiSphere : public GlTest {
- protected:
-  void SetUp() override {
-    input = std::make_unique<InputTexture>(kSide, kSide);
-    target = std::make_unique<RenderTarget>(kSide, kSide);
-    effect = std::make_unique<Instance>(plugin, kSide, kSide);
-  }
-  void TearDown() override {
-    effect.reset();
-    target.reset();
-    input.reset();
-  }
+class MultiSphere : public PluginFrames {
+ public:
+  MultiSphere() : PluginFrames("QZMultiSphere", kSide, kSide) {}
 
-  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
+ protected:
   // Counts and modes at the middle of their step.
   void SetShells(int n) { Set("Count by R", (n - 1 + 0.5f) / 127); }
   void SetRingsPerHemisphere(int n) { Set("Count by Y", (n - 1 + 0.5f) / 99); }
@@ -43,10 +34,7 @@ class MultiSphere : public GlTest {
     EXPECT_EQ(effect->Process({texture}, target->Framebuffer()), FF_SUCCESS);
     return target->Read();
   }
-  std::vector<Rgba> Frame(Rgba colour) {
-    input->Fill(colour);
-    return Frame(input->Struct());
-  }
+  using PluginFrames::Frame;
   static Rgba At(const std::vector<Rgba>& pixels, int x, int y = kMiddle) { return pixels[y * kSide + x]; }
   static bool Lit(Rgba p) { return std::max({p.r, p.g, p.b}) > 60; }
   static bool Dark(Rgba p) { return std::max({p.r, p.g, p.b}) < 10; }
@@ -67,10 +55,6 @@ class MultiSphere : public GlTest {
     EXPECT_NEAR(actual.b, expected.b, 1) << what;
   }
 
-  Plugin plugin{PluginPath("QZMultiSphere")};
-  std::unique_ptr<InputTexture> input;
-  std::unique_ptr<RenderTarget> target;
-  std::unique_ptr<Instance> effect;
 };
 
 TEST_F(MultiSphere, InformationRecord) { ExpectPackInformation(plugin, "QZVX", "QZMultiSphere"); }

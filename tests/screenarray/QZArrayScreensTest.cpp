@@ -27,35 +27,22 @@ int Quantised(int v) { return static_cast<int>(std::lround((v >> 3) * 255.0 / 31
 // ("Autosize" with "Size" 0.2 and no intervals).
 int ScreenColumn(int x, int n) { return static_cast<int>(0.1 * kWidth + (x + 0.5) * 0.8 * kWidth / n); }
 
-class ScreenArray : public GlTest {
- protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    input = std::make_unique<InputTexture>(kWidth, kHeight);
-    target = std::make_unique<RenderTarget>(kWidth, kHeight);
-    effect = std::make_unique<Instance>(plugin, kWidth, kHeight);
-  }
-  void TearDown() override {
-    effect.reset();
-    target.reset();
-    input.reset();
-  }
+class ScreenArray : public PluginFrames {
+ public:
+  ScreenArray() : PluginFrames("QZArrayScreens", kWidth, kHeight) {}
 
-  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
+ protected:
   // Counts, modes and the delay value at the middle of their step.
   void SetCount(const std::string& axis, int n) { Set("Count by " + axis, (n - 1 + 0.5f) / 49); }
   void SetMode(int mode) { Set("Delay mode", (mode + 0.5f) / 10); }
   void SetDelayValue(int v) { Set("Delay value", (v + 0.5f) / 127); }
 
-  // One frame over a cleared target; the pixels read back, bottom row first.
+  using PluginFrames::Frame;
+  // One frame of the input as it stands over a cleared target.
   std::vector<Rgba> Frame() {
     target->Clear();
     EXPECT_EQ(effect->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
     return target->Read();
-  }
-  std::vector<Rgba> Frame(Rgba colour) {
-    input->Fill(colour);
-    return Frame();
   }
   static Rgba At(const std::vector<Rgba>& pixels, int x, int y = kMiddleRow) { return pixels[y * kWidth + x]; }
 
@@ -88,10 +75,6 @@ class ScreenArray : public GlTest {
     return ages;
   }
 
-  Plugin plugin{PluginPath("QZArrayScreens")};
-  std::unique_ptr<InputTexture> input;
-  std::unique_ptr<RenderTarget> target;
-  std::unique_ptr<Instance> effect;
 };
 
 TEST_F(ScreenArray, InformationRecord) { ExpectPackInformation(plugin, "QZAS", "QZArrayOfScreens"); }

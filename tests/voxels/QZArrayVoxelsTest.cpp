@@ -79,23 +79,20 @@ constexpr int kMiddleRow = kHeight / 2;
 // What an 8-bit channel reads after the history's 5 bits.
 int Quantised(int v) { return static_cast<int>(std::lround((v >> 3) * 255.0 / 31.0)); }
 
-class VoxelArray : public GlTest {
+class VoxelArray : public PluginFrames {
+ public:
+  VoxelArray() : PluginFrames("QZArrayVoxels", kWidth, kHeight) {}
+
  protected:
   void SetUp() override {
-    GlTest::SetUp();
-    input = std::make_unique<InputTexture>(kWidth, kHeight);
-    target = std::make_unique<RenderTarget>(kWidth, kHeight);
-    effect = std::make_unique<Instance>(plugin, kWidth, kHeight);
+    PluginFrames::SetUp();
     CountLatticeMaps();
   }
   void TearDown() override {
     if (__glewMapBuffer == CountingMapBuffer) __glewMapBuffer = realMapBuffer;
-    effect.reset();
-    target.reset();
-    input.reset();
+    PluginFrames::TearDown();
   }
 
-  void Set(const std::string& name, float value) { ASSERT_EQ(effect->Set(name, value), FF_SUCCESS) << name; }
   // Counts at the middle of their step.
   void SetCount(const std::string& axis, int n) { Set("Count by " + axis, (n - 1 + 0.5f) / (axis == "Z" ? 127 : 499)); }
 
@@ -135,10 +132,6 @@ class VoxelArray : public GlTest {
     return frames;
   }
 
-  Plugin plugin{PluginPath("QZArrayVoxels")};
-  std::unique_ptr<InputTexture> input;
-  std::unique_ptr<RenderTarget> target;
-  std::unique_ptr<Instance> effect;
 };
 
 TEST_F(VoxelArray, InformationRecordAndParameterTable) {
