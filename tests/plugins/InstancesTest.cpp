@@ -6,9 +6,12 @@
 // draws alone.
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "Arguments.h"
@@ -137,22 +140,29 @@ TEST_P(InstanceChurn, CyclesGrowNeitherTheHeapNorTheGlNamesInUse) {
     ASSERT_EQ(instance.Process({input.Struct()}, target.Framebuffer()), FF_SUCCESS);
   };
   for (int i = 0; i < 20; ++i) cycle(i);  // Mesa fills its shader and state caches
-  glFinish();
-  const size_t heapBefore = HeapInUse();
+  // Mesa frees some buffers only when it next needs the memory, so a single
+  // reading swings by megabytes; a leak raises the floor the readings keep
+  // to. The floors of the first and the last tenth of the cycles (25 at least)
+  // compare.
+  const int cycles = ChurnCycles(), window = std::max(25, cycles / 10);
+  size_t firstFloor = SIZE_MAX, lastFloor = SIZE_MAX;
   const std::vector<int> namesBefore = LiveGlNames();
-  const int cycles = ChurnCycles();
-  for (int i = 0; i < cycles; ++i) ASSERT_NO_FATAL_FAILURE(cycle(i));
-  glFinish();
-  const long growth = static_cast<long>(HeapInUse()) - static_cast<long>(heapBefore);
+  for (int i = 0; i < cycles; ++i) {
+    ASSERT_NO_FATAL_FAILURE(cycle(i));
+    glFinish();
+    if (i < window) firstFloor = std::min(firstFloor, HeapInUse());
+    if (i >= cycles - window) lastFloor = std::min(lastFloor, HeapInUse());
+  }
   const std::vector<int> namesAfter = LiveGlNames();
-  printf("%s: %d cycles, heap in use %zu -> %zu bytes (%+ld), live GL names %d -> %d\n", GetParam().c_str(), cycles,
-         heapBefore, heapBefore + growth, growth, namesBefore[0] + namesBefore[1] + namesBefore[2] + namesBefore[3] +
-         namesBefore[4] + namesBefore[5], namesAfter[0] + namesAfter[1] + namesAfter[2] + namesAfter[3] +
-         namesAfter[4] + namesAfter[5]);
+  const long growth = static_cast<long>(lastFloor) - static_cast<long>(firstFloor);
+  auto total = [](const std::vector<int>& names) { return std::accumulate(names.begin(), names.end(), 0); };
+  printf("%s: %d cycles, heap in use (floor) %zu -> %zu bytes (%+ld), live GL names %d -> %d\n", GetParam().c_str(),
+         cycles, firstFloor, lastFloor, growth, total(namesBefore), total(namesAfter));
   EXPECT_EQ(namesAfter, namesBefore) << "textures, buffers, framebuffers, renderbuffers, programs, shaders";
-  // Mesa's own allocations wander by some 100 KiB either way from cycle to
-  // cycle; a leak of 100 bytes a cycle passes 1 MiB over 10,000 cycles.
-  EXPECT_LT(growth, 1024 * 1024);
+  // The floor wanders by some 100 KiB and at times stands 2 MiB higher for a
+  // few dozen cycles; a leak of a frame-sized buffer passes 4 MiB within the
+  // suite's 100 cycles, one of 420 bytes a cycle within 10,000.
+  EXPECT_LT(growth, 4 * 1024 * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEffect, InstanceChurn, testing::ValuesIn(EffectNames()));
