@@ -56,7 +56,7 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
     rowLabels.emplace_back();
     for (size_t v = 0; v < variants.size(); ++v) {
       RenderJob job;
-      job.plugin = plugin;
+      job.plugins = {plugin};
       job.output = outputFolder + "/" + effect.name + (v ? "-" + std::to_string(v) : "") + ".mp4";
       job.width = kWidth;
       job.height = kHeight;

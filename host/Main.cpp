@@ -1,8 +1,9 @@
 // stargarden — renders any FFGL effect offline.
 //
-//   stargarden list
-//   stargarden info tunnel
+//   stargarden list [--json]
+//   stargarden info tunnel [--json]
 //   stargarden render tunnel --input clip.mp4 --set "Delay mode=0.2" --output out/clip.mp4
+//   stargarden render tunnel QZPassThrough boxes --set "boxes:Count X=0.5"
 //   stargarden gallery
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
@@ -16,53 +17,16 @@
 #include <memory>
 
 #include "Arguments.h"
+#include "Chain.h"
+#include "Describe.h"
 #include "Effects.h"
 #include "FFmpeg.h"
 #include "Gallery.h"
 #include "GlContext.h"
 #include "Media.h"
-#include "Plugin.h"
 #include "Render.h"
 
 namespace {
-
-const char* TypeName(FFUInt32 type) {
-  switch (type) {
-    case FF_TYPE_BOOLEAN: return "boolean";
-    case FF_TYPE_STANDARD: return "standard";
-    case FF_TYPE_TEXT: return "text";
-    default: return "other";
-  }
-}
-
-void List(const std::string& folder) {
-  std::printf("Plugins in %s\n", folder.c_str());
-  for (const Effect& e : Effects()) {
-    bool available = FileExists(folder + "/" + e.file);
-    std::printf("  %-9s %-20s %s\n", e.name.c_str(), e.file.c_str(), available ? "available" : "not built");
-  }
-}
-
-void Info(const std::string& path) {
-  Plugin plugin(path);
-  PluginInformation info = plugin.Information();
-  std::printf("Plugin       %s\n", path.c_str());
-  std::printf("ID           %s\n", info.id.c_str());
-  std::printf("Name         %s\n", info.name.c_str());
-  std::printf("Type         %s\n", info.type == FF_EFFECT ? "effect" : info.type == FF_SOURCE ? "source" : "other");
-  std::printf("API version  %u.%u\n", info.apiMajor, info.apiMinor);
-  std::printf("Version      %u.%u\n", info.pluginMajor, info.pluginMinor);
-  std::printf("Description  %s\n", info.description.c_str());
-  std::printf("About        %s\n", info.about.c_str());
-  GlContext context;
-  Instance instance(plugin, 640, 360);
-  std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", plugin.Parameters().size());
-  for (const ParameterInfo& p : plugin.Parameters()) {
-    std::string display = instance.Display(p.index).value_or("-");
-    std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"\n", p.index, TypeName(p.type), p.defaultValue, display.c_str(),
-                p.name.c_str());
-  }
-}
 
 // A number from low (or above it) to high. CLI11's own checks let "nan" through
 // and answer "0" with the whole range of a double.
@@ -96,26 +60,35 @@ int main(int argc, char** argv) {
   app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: plugins/ beside stargarden, "
                                             "or $STARGARDEN_PLUGINS)");
 
-  app.add_subcommand("list", "The six effects and their plugin files");
+  bool json = false;
+  CLI::App* list = app.add_subcommand("list", "The pack's effects and their plugin files");
+  list->add_flag("--json", json, "One JSON document instead of text");
 
   std::string effect;
   CLI::App* info = app.add_subcommand("info", "Information record and parameters of an effect");
   info->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  info->add_flag("--json", json, "One JSON document instead of text, with the exact bytes of every name");
 
   CLI::App* render = app.add_subcommand("render", "Render an effect into a video or PNG files");
   RenderJob job;
-  std::string input = "pattern", size;
-  std::vector<std::string> sets;
+  std::string input = "pattern", input2 = "pattern", size;
+  std::vector<std::string> effects, sets;
   bool bench = false;
-  render->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  render->add_option("effects", effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+      ->required();
   render->add_option("--input,-i", input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
+  render->add_option("--input2", input2, "A mixer's second input, the same forms (default 'pattern')");
+  render->add_flag("--pot-textures", job.powerOfTwoTextures,
+                   "Input textures padded to powers of two, as hosts without non-power-of-two textures had");
   render->add_option("--output,-o", job.output, "NAME.mp4, NAME.png (one per frame), default out/EFFECT.mp4");
   render->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
   render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")
       ->check(Number(0.001, true, 1000, "a number of frames per second from 0.001 to 1000"));
-  render->add_option("--set", sets, "\"Name=value\" or a ramp \"Name=start:end\"; repeatable")
+  render->add_option("--set", sets,
+                     "\"Name=value\" or a ramp \"Name=start:end\", for the first effect with that parameter, or "
+                     "\"EFFECT:Name=value\" (short name, plugin file name, position 1, 2, …); repeatable")
       ->allow_extra_args(false);  // one value per --set, so a positional may follow
   render->add_option("--seek", job.seek, "Start this many seconds into the input")
       ->check(Number(0, true, 1e9, "a number of seconds from 0 to 1000000000"));
@@ -138,23 +111,28 @@ int main(int argc, char** argv) {
     if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
   }
   try {
-    if (app.got_subcommand("list")) {
-      List(pluginFolder);
+    if (app.got_subcommand(list)) {
+      List(pluginFolder, json);
     } else if (app.got_subcommand(info)) {
-      Info(ResolvePlugin(effect, pluginFolder));
+      Info(ResolvePlugin(effect, pluginFolder), json);
     } else if (app.got_subcommand(render)) {
-      job.plugin = ResolvePlugin(effect, pluginFolder);
+      std::string stem;  // out/tunnel, out/tunnel-QZPassThrough
+      for (const std::string& e : effects) {
+        job.plugins.push_back(ResolvePlugin(e, pluginFolder));
+        std::string name = PluginStem(job.plugins.back());
+        for (const Effect& known : Effects())
+          if (known.name == e) name = known.name;
+        stem += (stem.empty() ? "out/" : "-") + name;
+      }
+      job.outputStem = stem;
       if (input != "pattern") job.input = input;
+      if (input2 != "pattern") job.input2 = input2;
       if (!size.empty()) {
         Size s = ParseSize(size);
         job.width = s.width;
         job.height = s.height;
       }
       for (const std::string& s : sets) job.settings.push_back(ParseSetting(s));
-      std::string name = job.plugin.substr(job.plugin.rfind('/') + 1);
-      for (const Effect& e : Effects())
-        if (e.name == effect) name = e.name;
-      job.outputStem = "out/" + name.substr(0, name.rfind(".so"));
       GlContext context;
       RenderResult result = Render(job);
       const std::vector<std::string>& files = result.files;

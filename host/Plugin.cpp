@@ -3,7 +3,10 @@
 #include <GL/glew.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "GlDefaults.h"
 
 namespace {
 
@@ -14,6 +17,10 @@ bool Failed(FFMixed answer) {
 std::string Field(const unsigned char* bytes, size_t size) {
   const char* text = reinterpret_cast<const char*>(bytes);
   return std::string(text, strnlen(text, size));
+}
+
+std::string WithoutTrailingSpaces(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 float AsFloat(FFUInt32 bits) {
@@ -32,6 +39,18 @@ Plugin::Plugin(const std::string& path) : path(path) {
     dlclose(library);
     throw PluginError(path + ": not an FFGL plugin (no plugMain)");
   }
+  // A 2.x plugin would fail FF_INITIALISE (2.x dropped it) without saying why.
+  FFMixed infoAnswer = Call(FF_GETINFO, 0u);
+  if (!Failed(infoAnswer)) {
+    auto* info = static_cast<const PluginInfoStruct*>(infoAnswer.PointerValue);
+    if (info->APIMajorVersion >= 2) {
+      std::string refusal = path + ": an FFGL " + std::to_string(info->APIMajorVersion) + ".x plugin (API " +
+                            VersionText(info->APIMajorVersion, info->APIMinorVersion) +
+                            "); stargarden hosts FFGL 1.x plugins";
+      dlclose(library);  // info points into the library
+      throw PluginError(refusal);
+    }
+  }
   if (Call(FF_INITIALISE, 0u).UIntValue != FF_SUCCESS) {
     dlclose(library);
     throw PluginError(path + ": the plugin refused FF_INITIALISE");
@@ -39,9 +58,10 @@ Plugin::Plugin(const std::string& path) : path(path) {
   FFUInt32 count = Call(FF_GETNUMPARAMETERS, 0u).UIntValue;
   if (count == FF_FAIL) count = 0;
   for (FFUInt32 i = 0; i < count; ++i) {
-    FFMixed name = Call(FF_GETPARAMETERNAME, i);
-    parameters.push_back({i, Failed(name) ? "" : Field(static_cast<unsigned char*>(name.PointerValue), 16),
-                          Call(FF_GETPARAMETERTYPE, i).UIntValue, AsFloat(Call(FF_GETPARAMETERDEFAULT, i).UIntValue)});
+    FFMixed nameAnswer = Call(FF_GETPARAMETERNAME, i);
+    std::string name = Failed(nameAnswer) ? "" : Field(static_cast<unsigned char*>(nameAnswer.PointerValue), 16);
+    parameters.push_back({i, WithoutTrailingSpaces(name), name, Call(FF_GETPARAMETERTYPE, i).UIntValue,
+                          AsFloat(Call(FF_GETPARAMETERDEFAULT, i).UIntValue)});
   }
 }
 
@@ -75,9 +95,19 @@ PluginInformation Plugin::Information() const {
   return result;
 }
 
+std::string VersionText(FFUInt32 major, FFUInt32 minor) {
+  std::string thousandths = std::to_string(minor);
+  if (minor < 1000) {
+    thousandths = std::string(3 - thousandths.size(), '0') + thousandths;
+    thousandths.erase(std::max<size_t>(1, thousandths.find_last_not_of('0') + 1));
+  }
+  return std::to_string(major) + "." + thousandths;
+}
+
 FFUInt32 Plugin::ParameterIndex(const std::string& name) const {
+  const std::string wanted = WithoutTrailingSpaces(name);
   for (const ParameterInfo& p : parameters)
-    if (p.name == name) return p.index;
+    if (p.name == wanted) return p.index;
   throw PluginError(path + ": no parameter named \"" + name + "\"");
 }
 
@@ -85,12 +115,16 @@ FFUInt32 Plugin::Capability(FFUInt32 cap) const { return Call(FF_GETPLUGINCAPS, 
 
 Instance::Instance(const Plugin& plugin, int width, int height) : plugin(plugin), width(width), height(height) {
   FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+  ResetGlDefaults();
   FFMixed answer = plugin.Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
   if (Failed(answer)) throw PluginError(plugin.Path() + ": the plugin failed to instantiate on this OpenGL context");
   id = answer.PointerValue;
 }
 
-Instance::~Instance() { plugin.Call(FF_DEINSTANTIATEGL, 0u, id); }
+Instance::~Instance() {
+  ResetGlDefaults();
+  plugin.Call(FF_DEINSTANTIATEGL, 0u, id);
+}
 
 FFResult Instance::SetBits(FFUInt32 index, FFUInt32 bits) {
   SetParameterStruct p{};
@@ -116,13 +150,9 @@ std::optional<std::string> Instance::Display(FFUInt32 index) const {
 }
 
 FFResult Instance::Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) {
+  ResetGlDefaults();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hostFbo);
   glViewport(0, 0, width, height);
-  glActiveTexture(GL_TEXTURE0);  // first, so the texture matrix reset is unit 0's
-  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-    glMatrixMode(mode);
-    glLoadIdentity();
-  }
   ProcessOpenGLStruct frame{};
   frame.numInputTextures = static_cast<FFUInt32>(inputs.size());
   frame.inputTextures = const_cast<FFGLTextureStruct**>(inputs.data());

@@ -7,6 +7,7 @@
 //   tunnel.Process({&input.Struct()}, target.Framebuffer());
 //
 // Failures throw PluginError with a message that names the plugin and the reason.
+// FFGL 2.x plugins are refused from their information record, before FF_INITIALISE.
 #pragma once
 
 #include <optional>
@@ -22,7 +23,8 @@ struct PluginError : std::runtime_error {
 
 struct ParameterInfo {
   FFUInt32 index;
-  std::string name;
+  std::string name;       // without the trailing spaces some plugins pad their names with
+  std::string exactName;  // the bytes of the 16-byte field up to its first NUL
   FFUInt32 type;
   float defaultValue;
 };
@@ -33,6 +35,10 @@ struct PluginInformation {
   FFUInt32 type, apiMajor, apiMinor, pluginMajor, pluginMinor;
   std::string description, about;
 };
+
+// A version as FFGL writes it, the minor number in thousandths: (1, 500) is
+// "1.5", (1, 0) "1.0", (1, 250) "1.25".
+std::string VersionText(FFUInt32 major, FFUInt32 minor);
 
 class Plugin {
  public:
@@ -48,7 +54,8 @@ class Plugin {
   const std::string& Path() const { return path; }
   PluginInformation Information() const;
   const std::vector<ParameterInfo>& Parameters() const { return parameters; }
-  // The index of the parameter with exactly this name; throws when there is none.
+  // The index of the parameter with this name, trailing spaces ignored on both
+  // sides; throws when there is none.
   FFUInt32 ParameterIndex(const std::string& name) const;
   FFUInt32 Capability(FFUInt32 cap) const;
 
@@ -75,8 +82,9 @@ class Instance {
   float Get(const std::string& name) const { return Get(plugin.ParameterIndex(name)); }
   // The plugin's display text, copied at once; nothing when it gives none.
   std::optional<std::string> Display(FFUInt32 index) const;
-  // One frame as a host draws it: binds hostFbo, sets the viewport, resets the
-  // three matrix stacks and selects texture unit 0, then calls FF_PROCESSOPENGL.
+  // One frame as a host draws it: puts OpenGL back to its defaults, binds
+  // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
+  // and deinstantiation start from the defaults too (on the bound framebuffer).
   FFResult Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo);
   // FF_PROCESSOPENGL with exactly this structure and no host preparation.
   FFResult ProcessRaw(ProcessOpenGLStruct* frame);

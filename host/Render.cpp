@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "Chain.h"
 #include "Media.h"
-#include "Plugin.h"
 #include "TestPattern.h"
 #include "Textures.h"
 
@@ -42,36 +42,36 @@ class Progress {
   double lastShown = 0;
 };
 
-std::string ParameterList(const Plugin& plugin) {
-  std::string names;
-  for (const ParameterInfo& p : plugin.Parameters()) names += (names.empty() ? "\"" : ", \"") + p.name + "\"";
-  return names.empty() ? "it has none" : "its parameters: " + names;
-}
+// One input of the render: a media file, its last frame held once it ends, or the test pattern.
+struct Source {
+  explicit Source(const std::string& path) : path(path) {
+    if (!path.empty()) reader.emplace(path);
+  }
+
+  std::string path;  // empty for the pattern
+  std::optional<MediaReader> reader;
+  Image picture;
+  bool started = false;
+
+  // The picture for frame k, its pattern frame patternFrame.
+  void Next(int patternFrame, bool seeked) {
+    if (!reader) {
+      DrawTestPattern(picture, patternFrame);
+    } else if (!reader->Read(picture) && !started) {
+      throw MediaError("cannot read " + path + ": it holds no frames" + (seeked ? " after the seek" : ""));
+    }
+    started = true;
+  }
+};
 
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
 
 RenderResult Render(const RenderJob& job) {
-  Plugin plugin(job.plugin);
-  std::vector<FFUInt32> indices;
-  for (const Setting& s : job.settings) {
-    try {
-      indices.push_back(plugin.ParameterIndex(s.name));
-    } catch (const PluginError&) {
-      throw UsageError(job.plugin + " has no parameter named \"" + s.name + "\" (" + ParameterList(plugin) + ")");
-    }
-    // The plugin would take the number for a pointer to characters.
-    if (plugin.Parameters()[indices.back()].type == FF_TYPE_TEXT)
-      throw UsageError(job.plugin + ": \"" + s.name + "\" is a text parameter; --set gives numbers only");
-  }
-  // A mixer would read inputs that are not there.
-  FFUInt32 inputs = plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES);
-  if (inputs != FF_FAIL && inputs > 1)
-    throw PluginError(job.plugin + ": the effect needs " + std::to_string(inputs) + " inputs; stargarden gives one");
-
-  std::optional<MediaReader> reader;
-  if (!job.input.empty()) reader.emplace(job.input);
+  EffectChain chain(job.plugins, job.settings);
+  Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
+  std::optional<MediaReader>& reader = first.reader;
   RenderResult result;
   result.width = job.width ? job.width : reader ? reader->Width() : 640;
   result.height = job.height ? job.height : reader ? reader->Height() : 360;
@@ -88,42 +88,41 @@ RenderResult Render(const RenderJob& job) {
   GLint largestTexture = 0, largestTarget = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &largestTarget);
-  int hardwareWidth = NextPowerOfTwo(result.width), hardwareHeight = NextPowerOfTwo(result.height);
-  if (std::max(hardwareWidth, hardwareHeight) > largestTexture || std::max(result.width, result.height) > largestTarget)
+  const FFGLTextureStruct sizes = TextureSizes(result.width, result.height, job.powerOfTwoTextures);
+  const int largest = static_cast<int>(std::max(sizes.HardwareWidth, sizes.HardwareHeight));
+  if (largest > largestTexture || largest > largestTarget)
     throw UsageError("the picture is " + std::to_string(result.width) + "x" + std::to_string(result.height) +
-                     "; rounded up to powers of two (" + std::to_string(hardwareWidth) + "x" +
-                     std::to_string(hardwareHeight) + ") it exceeds this OpenGL's largest texture, " +
-                     std::to_string(largestTexture) + ": give a smaller --size");
+                     (job.powerOfTwoTextures ? ", rounded up to powers of two " + std::to_string(sizes.HardwareWidth) +
+                                                   "x" + std::to_string(sizes.HardwareHeight)
+                                             : "") +
+                     "; it exceeds this OpenGL's largest texture, " +
+                     std::to_string(std::min(largestTexture, largestTarget)) + ": give a smaller --size");
 
-  Instance instance(plugin, result.width, result.height);
-  InputTexture input(result.width, result.height);
-  RenderTarget target(result.width, result.height);
+  chain.Start(result.width, result.height, job.powerOfTwoTextures);
+  InputTexture input(result.width, result.height, job.powerOfTwoTextures);
+  std::optional<InputTexture> input2;
+  if (chain.NeedsSecondInput()) input2.emplace(result.width, result.height, job.powerOfTwoTextures);
   std::string output = job.output;
   if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
   MediaWriter writer(output, result.width, result.height, fps, frames);
   result.encoder = writer.Encoder();
-  Image in(result.width, result.height), out(result.width, result.height);
-  bool haveInput = false;
+  first.picture = second.picture = Image(result.width, result.height);
+  Image out(result.width, result.height);
   Progress progress(job.progress);
   Clock::time_point start = Clock::now();
   for (int k = 0; k < frames; ++k) {
     if (stopRequested) throw Interrupted();
     Clock::time_point step = Clock::now();
-    if (!reader) {
-      DrawTestPattern(in, patternStart + k);
-    } else if (!reader->Read(in) && !haveInput) {
-      throw MediaError("cannot read " + job.input + ": it holds no frames" + (job.seek > 0 ? " after the seek" : ""));
+    first.Next(patternStart + k, job.seek > 0);
+    input.Upload(first.picture.rgba.data());
+    if (input2) {
+      second.Next(patternStart + k, false);
+      input2->Upload(second.picture.rgba.data());
     }
-    haveInput = true;
-    input.Upload(in.rgba.data());
     result.input += Since(step);
 
     step = Clock::now();
-    for (size_t i = 0; i < indices.size(); ++i)
-      instance.Set(indices[i], SettingValue(job.settings[i], k, frames));
-    target.Clear();
-    if (instance.Process({input.Struct()}, target.Framebuffer()) != FF_SUCCESS)
-      throw PluginError(job.plugin + ": the effect failed to draw frame " + std::to_string(k));
+    RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, frames);
     glFinish();
     result.effect += Since(step);
 

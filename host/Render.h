@@ -1,15 +1,16 @@
 // Render.h — one offline render: input frames (a media file or the built-in
-// test pattern) through one FFGL effect into a video or PNG files.
+// test pattern) through a chain of FFGL effects (Chain.h) into a video or PNG files.
 //
 //   RenderJob job;
-//   job.plugin = "build/plugins/QZTunnel.so";
+//   job.plugins = {"build/plugins/QZTunnel.so"};
 //   job.settings = {ParseSetting("Delay mode=0.2")};
 //   RenderResult result = Render(job);   // needs a current GlContext
 //
 // Defaults: the input's own size, rate and length; for the test pattern
 // 640×360 at 30 fps for 90 frames (also 90 frames for a still image). When the
 // input ends early its last frame is held. A seek into the test pattern starts
-// it at that moment of its animation.
+// it at that moment of its animation. A mixer's second input starts at its
+// beginning (the pattern: at the first input's moment).
 #pragma once
 
 #include <csignal>
@@ -21,8 +22,10 @@
 #include "Image.h"
 
 struct RenderJob {
-  std::string plugin;      // plugin file
+  std::vector<std::string> plugins;  // plugin files, in the chain's order
   std::string input;       // media file; empty for the test pattern
+  std::string input2;      // a mixer's second input, the same way
+  bool powerOfTwoTextures = false;  // padded input textures, as hosts without non-power-of-two textures had
   std::string output;      // empty: outputStem + ".mp4", or ".png" for one frame
   std::string outputStem;  // "out/tunnel"
   int width = 0, height = 0, frames = 0;
@@ -35,7 +38,7 @@ struct RenderResult {
   int frames = 0, width = 0, height = 0;
   std::vector<std::string> files;
   std::string encoder;
-  Image last;  // the last frame the effect drew
+  Image last;  // the last frame the chain drew
   // Seconds spent in each step, for --bench.
   double total = 0, input = 0, effect = 0, readBack = 0, encode = 0;
 };

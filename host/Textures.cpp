@@ -6,11 +6,16 @@ int NextPowerOfTwo(int n) {
   return p;
 }
 
-InputTexture::InputTexture(int width, int height, bool powerOfTwo) {
-  info.Width = width;
-  info.Height = height;
-  info.HardwareWidth = powerOfTwo ? NextPowerOfTwo(width) : width;
-  info.HardwareHeight = powerOfTwo ? NextPowerOfTwo(height) : height;
+FFGLTextureStruct TextureSizes(int width, int height, bool powerOfTwo) {
+  FFGLTextureStruct sizes{};
+  sizes.Width = width;
+  sizes.Height = height;
+  sizes.HardwareWidth = powerOfTwo ? NextPowerOfTwo(width) : width;
+  sizes.HardwareHeight = powerOfTwo ? NextPowerOfTwo(height) : height;
+  return sizes;
+}
+
+InputTexture::InputTexture(int width, int height, bool powerOfTwo) : info(TextureSizes(width, height, powerOfTwo)) {
   glGenTextures(1, &info.Handle);
   glBindTexture(GL_TEXTURE_2D, info.Handle);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info.HardwareWidth, info.HardwareHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -34,20 +39,22 @@ void InputTexture::Fill(Rgba colour) {
   Upload(reinterpret_cast<const uint8_t*>(pixels.data()));
 }
 
-RenderTarget::RenderTarget(int width, int height) : width(width), height(height) {
-  glGenTextures(1, &colour);
-  glBindTexture(GL_TEXTURE_2D, colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+RenderTarget::RenderTarget(int width, int height, bool powerOfTwo)
+    : width(width), height(height), texture(TextureSizes(width, height, powerOfTwo)) {
+  glGenTextures(1, &texture.Handle);
+  glBindTexture(GL_TEXTURE_2D, texture.Handle);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.HardwareWidth, texture.HardwareHeight, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenRenderbuffersEXT(1, &depth);
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-  glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+  glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, texture.HardwareWidth, texture.HardwareHeight);
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
   glGenFramebuffersEXT(1, &framebuffer);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.Handle, 0);
   glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
@@ -55,7 +62,7 @@ RenderTarget::RenderTarget(int width, int height) : width(width), height(height)
 RenderTarget::~RenderTarget() {
   glDeleteFramebuffersEXT(1, &framebuffer);
   glDeleteRenderbuffersEXT(1, &depth);
-  glDeleteTextures(1, &colour);
+  glDeleteTextures(1, &texture.Handle);
 }
 
 void RenderTarget::Clear(Rgba c) {

@@ -1,9 +1,13 @@
 // Textures.h — the host's side of a frame: input textures and the render target.
 //
 // An InputTexture's hardware size may exceed the picture (rounded up to powers
-// of two by default), so effects must use only the Width × Height part.
-// A RenderTarget is an RGBA8 framebuffer with a depth buffer; Read() returns
-// its pixels bottom row first.
+// of two by default, as hosts without non-power-of-two textures did, so tests
+// see effects use only the Width × Height part); the command hands textures of
+// the picture's exact size unless asked for padded ones.
+// A RenderTarget is an RGBA8 framebuffer with a depth buffer, its colour a
+// texture the next effect of a chain reads through Texture(); with powerOfTwo
+// its storage is padded the same way and the picture fills the lower left.
+// Read() returns the picture's pixels bottom row first.
 #pragma once
 
 #include <GL/glew.h>
@@ -35,12 +39,13 @@ class InputTexture {
 
 class RenderTarget {
  public:
-  RenderTarget(int width, int height);
+  RenderTarget(int width, int height, bool powerOfTwo = false);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   GLuint Framebuffer() const { return framebuffer; }
+  FFGLTextureStruct* Texture() { return &texture; }
   int Width() const { return width; }
   int Height() const { return height; }
   void Clear(Rgba colour = {0, 0, 0, 0});
@@ -49,7 +54,11 @@ class RenderTarget {
 
  private:
   int width, height;
-  GLuint framebuffer = 0, colour = 0, depth = 0;
+  FFGLTextureStruct texture{};  // the colour attachment
+  GLuint framebuffer = 0, depth = 0;
 };
 
 int NextPowerOfTwo(int n);
+// A texture's description: the picture's size and, with powerOfTwo, the sizes
+// rounded up for its storage.
+FFGLTextureStruct TextureSizes(int width, int height, bool powerOfTwo);

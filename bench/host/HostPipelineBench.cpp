@@ -43,7 +43,7 @@ void RunPipeline(benchmark::State& state, bool fromVideo) {
   av_log_set_level(AV_LOG_QUIET);
   Context().MakeCurrent();
   RenderJob job;
-  job.plugin = kPassThrough;
+  job.plugins = {kPassThrough};
   job.width = static_cast<int>(state.range(0));
   job.height = job.width * 9 / 16;
   job.frames = kFrames;

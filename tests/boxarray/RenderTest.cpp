@@ -206,7 +206,11 @@ TEST_F(BoxesRender, BackFacesAreCulled) {
   glClearDepth(0.0);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDepthFunc(GL_GREATER);
-  EXPECT_EQ(boxes->Process({input->Struct()}, target->Framebuffer()), FF_SUCCESS);
+  // Straight through plugMain: Process would put the depth function back to its default first.
+  glViewport(0, 0, target->Width(), target->Height());
+  FFGLTextureStruct* inputs[] = {input->Struct()};
+  ProcessOpenGLStruct frame{1, inputs, target->Framebuffer()};
+  EXPECT_EQ(boxes->ProcessRaw(&frame), FF_SUCCESS);
   glDepthFunc(GL_LESS);
   glClearDepth(1.0);
   // The back face, picture turned by 180°; the front face would show {2, 1, 4, 3}.

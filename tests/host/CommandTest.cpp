@@ -1,91 +1,15 @@
 // The stargarden command as the user runs it: each test works in a fresh
 // folder, runs the built executable and checks its output files by decoding
 // them again with the FFmpeg libraries.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "CommandFixture.h"
 #include "ContactSheet.h"
 #include "FFmpeg.h"
-#include "GlTest.h"
-#include "Media.h"
 #include "Plugin.h"
-#include "TestPattern.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-class Command : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/stargarden-test-XXXXXX";
-    folder = mkdtemp(name);
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  // Runs "stargarden ARGS" in the test's folder; environment is prefixed as is.
-  Outcome Stargarden(const std::string& args, const std::string& environment = "") {
-    std::string command = "cd '" + folder.string() + "' && " + environment + " " STARGARDEN_COMMAND " " + args +
-                          " >stdout.txt 2>stderr.txt";
-    int status = std::system(command.c_str());
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / "stdout.txt"),
-            ReadFile(folder / "stderr.txt")};
-    fs::remove(folder / "stdout.txt");
-    fs::remove(folder / "stderr.txt");
-    return run;
-  }
-
-  // Every frame of a media file, at its own size.
-  std::vector<Image> Decode(const std::string& name) {
-    MediaReader reader((folder / name).string());
-    std::vector<Image> frames;
-    Image image(reader.Width(), reader.Height());
-    while (reader.Read(image)) frames.push_back(image);
-    return frames;
-  }
-
-  std::vector<std::string> Files() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path folder;
-};
-
-const std::string kPassThrough = PluginPath("QZPassThrough");
-const std::string kColour = PluginPath("QZParameterColour");
-const std::string kMixer = PluginPath("QZTitleMixer");
-
-// Mean absolute difference of the colour channels of two same-sized images.
-double Difference(const Image& a, const Image& b) {
-  double sum = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i)
-    if (i % 4 != 3) sum += std::abs(a.rgba[i] - b.rgba[i]);
-  return sum / (a.rgba.size() * 3 / 4);
-}
 
 // One raw frame in Matroska (.mkv) or QuickTime (.mov), as a camera or an
 // editor writes it: fill paints the planes; the stream carries a colour matrix
@@ -153,12 +77,6 @@ void WriteFlatYuv(const std::string& path, uint8_t y, uint8_t cb, uint8_t cr, AV
                plane ? 8 : 16);
   };
   WriteRawClip(path, {16, 16, AV_PIX_FMT_YUV420P, fill, matrix, range});
-}
-
-Image Pattern(int frame, int width, int height) {
-  Image image(width, height);
-  DrawTestPattern(image, frame);
-  return image;
 }
 
 }  // namespace
@@ -428,9 +346,7 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -o out.psp", "", "cannot write out.psp: Invalid argument"},
       {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},
       {"render ./junk.so -o out.mp4", "", "./junk.so: cannot load the plugin"},
-      // A mixer would read a second input that is not there, and a text
-      // parameter would take the number as a pointer to characters.
-      {"render " + kMixer + " -o out.mp4", "", "QZTitleMixer.so: the effect needs 2 inputs; stargarden gives one"},
+      // A text parameter would take the number as a pointer to characters.
       {"render " + kMixer + " --set Title=1 -o out.mp4", "", "\"Title\" is a text parameter"},
       {"info ./junk.so", "", "./junk.so: cannot load the plugin"},
       {"render " + kPassThrough + " -o out.mp4", "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object",

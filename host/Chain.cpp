@@ -1,0 +1,131 @@
+#include "Chain.h"
+
+#include <cstdio>
+#include <map>
+
+#include "Effects.h"
+#include "GlDefaults.h"
+
+namespace {
+
+std::string ParameterList(const Plugin& plugin) {
+  std::string names;
+  for (const ParameterInfo& p : plugin.Parameters()) names += (names.empty() ? "\"" : ", \"") + p.name + "\"";
+  return names.empty() ? "it has none" : "its parameters: " + names;
+}
+
+bool Has(const Plugin& plugin, const std::string& name) {
+  try {
+    plugin.ParameterIndex(name);
+    return true;
+  } catch (const PluginError&) {
+    return false;
+  }
+}
+
+// How many input textures a plugin draws from: none for a source, else its minimum, at least one.
+FFUInt32 InputCount(const Plugin& plugin) {
+  if (plugin.Information().type == FF_SOURCE) return 0;
+  FFUInt32 minimum = plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES);
+  if (minimum == FF_FAIL || minimum < 1) return 1;
+  // It would read inputs that are not there.
+  if (minimum > 2)
+    throw PluginError(plugin.Path() + ": the effect needs " + std::to_string(minimum) +
+                      " inputs; stargarden gives at most 2 (the picture and --input2)");
+  return minimum;
+}
+
+void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
+  for (float value : {s.start, s.end})
+    if (value < 0 || value > 1) {
+      std::fprintf(stderr, "warning: %s: \"%s\" set to %g, outside FFGL's 0..1 range for its parameters; sent as given\n",
+                   PluginStem(plugin.Path()).c_str(), p.name.c_str(), value);
+      return;
+    }
+}
+
+}  // namespace
+
+std::string PluginStem(const std::string& path) {
+  std::string file = path.substr(path.rfind('/') + 1);
+  return file.substr(0, file.rfind('.'));
+}
+
+EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& wanted) {
+  std::map<std::string, std::shared_ptr<Plugin>> loaded;
+  for (const std::string& path : plugins) {
+    std::shared_ptr<Plugin>& plugin = loaded[path];
+    if (!plugin) plugin = std::make_shared<Plugin>(path);
+    links.push_back({plugin, InputCount(*plugin), nullptr, nullptr});
+  }
+  for (const Setting& s : wanted) settings.push_back(Bind(s));
+}
+
+EffectChain::~EffectChain() = default;
+
+size_t EffectChain::Addressed(const std::string& effect) const {
+  for (size_t i = 0; i < links.size(); ++i) {
+    const std::string& path = links[i].plugin->Path();
+    bool named = effect == std::to_string(i + 1) || effect == PluginStem(path);
+    for (const Effect& e : Effects()) named = named || (e.name == effect && PluginStem(e.file) == PluginStem(path));
+    if (named) return i;
+  }
+  return links.size();
+}
+
+EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
+  size_t colon = s.name.find(':');
+  size_t link = colon == std::string::npos ? links.size() : Addressed(s.name.substr(0, colon));
+  Setting setting = s;
+  if (link < links.size()) {
+    setting.name = s.name.substr(colon + 1);
+    if (!Has(*links[link].plugin, setting.name))
+      throw UsageError(links[link].plugin->Path() + " has no parameter named \"" + setting.name + "\" (" +
+                       ParameterList(*links[link].plugin) + ")");
+  } else {
+    for (link = 0; link < links.size() && !Has(*links[link].plugin, s.name);) ++link;
+    if (link == links.size() && links.size() == 1)
+      throw UsageError(links[0].plugin->Path() + " has no parameter named \"" + s.name + "\" (" +
+                       ParameterList(*links[0].plugin) + ")");
+    if (link == links.size())
+      throw UsageError("no effect of the chain has a parameter named \"" + s.name +
+                       "\" (address one as \"EFFECT:Name=value\")");
+  }
+  const Plugin& plugin = *links[link].plugin;
+  const ParameterInfo& parameter = plugin.Parameters()[plugin.ParameterIndex(setting.name)];
+  // The plugin would take the number for a pointer to characters.
+  if (parameter.type == FF_TYPE_TEXT)
+    throw UsageError(plugin.Path() + ": \"" + parameter.name + "\" is a text parameter; --set gives numbers only");
+  WarnOutsideRange(plugin, parameter, setting);
+  return {link, parameter.index, setting};
+}
+
+bool EffectChain::NeedsSecondInput() const {
+  for (const Link& link : links)
+    if (link.inputs == 2) return true;
+  return false;
+}
+
+void EffectChain::Start(int width, int height, bool powerOfTwoTextures) {
+  for (Link& link : links) {
+    link.instance = std::make_unique<Instance>(*link.plugin, width, height);
+    link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
+  }
+}
+
+RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames) {
+  for (const BoundSetting& s : settings)
+    links[s.link].instance->Set(s.index, SettingValue(s.setting, frame, frames));
+  FFGLTextureStruct* picture = input;
+  for (Link& link : links) {
+    std::vector<FFGLTextureStruct*> inputs = {picture, second};
+    inputs.resize(link.inputs);
+    ResetGlDefaults();  // the clear too must not go through the last plugin's leftovers
+    link.target->Clear();
+    if (link.instance->Process(inputs, link.target->Framebuffer()) != FF_SUCCESS)
+      throw PluginError(link.plugin->Path() + ": the effect failed to draw frame " + std::to_string(frame));
+    picture = link.target->Texture();
+  }
+  ResetGlDefaults();  // for the host's read-back and next upload
+  return *links.back().target;
+}
