@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   info->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
   info->add_flag("--json", json, "One JSON document instead of text, with the exact bytes of every name");
 
-  CLI::App* render = app.add_subcommand("render", "Render an effect into a video or PNG files");
+  CLI::App* render = app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
   RenderJob job;
   std::string input = "pattern", input2 = "pattern", size;
   std::vector<std::string> effects, sets;

@@ -53,7 +53,8 @@ struct Source {
   Image picture;
   bool started = false;
 
-  // The picture for frame k, its pattern frame patternFrame.
+  // Reads the next frame into picture (a finished file keeps its last), or
+  // draws the pattern's frame patternFrame.
   void Next(int patternFrame, bool seeked) {
     if (!reader) {
       DrawTestPattern(picture, patternFrame);
