@@ -74,19 +74,20 @@ size_t EffectChain::Addressed(const std::string& effect) const {
 }
 
 EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
+  auto missing = [&](size_t link, const std::string& name) {
+    const Plugin& plugin = *links[link].plugin;
+    return UsageError(plugin.Path() + " has no parameter named \"" + name + "\" (" + ParameterList(plugin) + ")");
+  };
   size_t colon = s.name.find(':');
   size_t link = colon == std::string::npos ? links.size() : Addressed(s.name.substr(0, colon));
   Setting setting = s;
   if (link < links.size()) {
     setting.name = s.name.substr(colon + 1);
-    if (!Has(*links[link].plugin, setting.name))
-      throw UsageError(links[link].plugin->Path() + " has no parameter named \"" + setting.name + "\" (" +
-                       ParameterList(*links[link].plugin) + ")");
+    if (!Has(*links[link].plugin, setting.name)) throw missing(link, setting.name);
   } else {
-    for (link = 0; link < links.size() && !Has(*links[link].plugin, s.name);) ++link;
-    if (link == links.size() && links.size() == 1)
-      throw UsageError(links[0].plugin->Path() + " has no parameter named \"" + s.name + "\" (" +
-                       ParameterList(*links[0].plugin) + ")");
+    link = 0;
+    while (link < links.size() && !Has(*links[link].plugin, s.name)) ++link;
+    if (link == links.size() && links.size() == 1) throw missing(0, s.name);
     if (link == links.size())
       throw UsageError("no effect of the chain has a parameter named \"" + s.name +
                        "\" (address one as \"EFFECT:Name=value\")");
