@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Arguments.h"
+#include "PluginProbe.h"
 
 const std::vector<Effect>& Effects() {
   static const std::vector<Effect> effects = {
@@ -28,7 +29,9 @@ std::string PluginFolder() {
   return path.substr(0, path.rfind('/')) + "/plugins";
 }
 
-std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder) {
+namespace {
+
+std::string FindPlugin(const std::string& effectOrPath, const std::string& folder) {
   if (effectOrPath.find('/') != std::string::npos) {
     if (!FileExists(effectOrPath)) throw UsageError("no plugin file " + effectOrPath);
     return effectOrPath;
@@ -46,4 +49,12 @@ std::string ResolvePlugin(const std::string& effectOrPath, const std::string& fo
   std::string known;
   for (const Effect& e : Effects()) known += (known.empty() ? "" : ", ") + e.name;
   throw UsageError("unknown effect \"" + effectOrPath + "\" (effects: " + known + "; or give a plugin file)");
+}
+
+}  // namespace
+
+std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder) {
+  std::string path = FindPlugin(effectOrPath, folder);
+  ProbePluginLoad(path);
+  return path;
 }

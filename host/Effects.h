@@ -19,7 +19,8 @@ std::string PluginFolder();
 
 // A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")
 // or a path to any FFGL plugin. Throws UsageError for an unknown name or a
-// missing file.
+// missing file, and PluginError for a plugin that crashes or hangs while it
+// loads (PluginProbe.h).
 std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder);
 
 bool FileExists(const std::string& path);

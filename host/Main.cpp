@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
     auto previous = std::signal(signal, [](int) { RequestStop(); });
     if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
   }
+  // Past a file-size limit a write fails (EFBIG) and the render stops with its
+  // message and removes its files, instead of the signal ending the command.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     if (app.got_subcommand(list)) {
       List(pluginFolder, json);
