@@ -19,13 +19,19 @@ extern "C" {
 
 // FFmpeg explains many failures only in its log ("Could not open file :
 // shots/frame_0004.png"). KeepFfmpegErrors() silences the log but keeps its
-// last error line, which AvError adds to the error code's text.
+// last error line, which AvError adds to the error code's text. The render's
+// reader and writer run on threads of their own, so each thread keeps its own
+// line; a line a codec logs from one of its worker threads is kept for all.
 struct FfmpegErrorLine {
-  std::mutex lock;  // codecs log from their own threads
-  std::string text;
+  std::mutex lock;
+  std::string text;  // the last line of any thread
   static FfmpegErrorLine& Kept() {
     static FfmpegErrorLine kept;
     return kept;
+  }
+  static std::string& ThisThreads() {
+    thread_local std::string line;
+    return line;
   }
 };
 
@@ -37,13 +43,16 @@ inline void KeepFfmpegErrors() {
     std::vsnprintf(text, sizeof text, format, arguments);
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) return;
+    FfmpegErrorLine::ThisThreads() = line;
     std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
-    if (!line.empty()) FfmpegErrorLine::Kept().text = line;
+    FfmpegErrorLine::Kept().text = line;
   });
 }
 
-// Forgets the line kept so far, before calls whose failure AvError describes.
+// Forgets the lines kept so far, before calls whose failure AvError describes.
 inline void ForgetFfmpegErrors() {
+  FfmpegErrorLine::ThisThreads().clear();
   std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
   FfmpegErrorLine::Kept().text.clear();
 }
@@ -52,10 +61,11 @@ inline std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
-  std::string& kept = FfmpegErrorLine::Kept().text;
-  std::string message = kept.empty() ? text : std::string(text) + " (" + kept + ")";
-  kept.clear();
-  return message;
+  std::string& own = FfmpegErrorLine::ThisThreads();
+  std::string kept = own.empty() ? FfmpegErrorLine::Kept().text : own;
+  own.clear();
+  FfmpegErrorLine::Kept().text.clear();
+  return kept.empty() ? text : std::string(text) + " (" + kept + ")";
 }
 
 // Converts between an FFmpeg frame and a bottom-first RGBA image: the image is

@@ -41,14 +41,6 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
       what);
 }
 
-void PrintBench(const RenderResult& r) {
-  auto perFrame = [&](double seconds) { return 1000 * seconds / r.frames; };
-  std::printf("bench: %d frames %dx%d in %.2f s: %.1f fps; per frame: input %.2f ms, effect %.2f ms, "
-              "read-back %.2f ms, encode %.2f ms (%s)\n",
-              r.frames, r.width, r.height, r.total, r.frames / r.total, perFrame(r.input), perFrame(r.effect),
-              perFrame(r.readBack), perFrame(r.encode), r.encoder.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +135,7 @@ int main(int argc, char** argv) {
         std::printf("wrote %s\n", files[0].c_str());
       else
         std::printf("wrote %s … %s\n", files.front().c_str(), files.back().c_str());
-      if (bench) PrintBench(result);
+      if (bench) std::printf("%s\n", BenchReport(result).c_str());
     } else if (app.got_subcommand(gallery)) {
       GlContext context;
       for (const std::string& file : RenderGallery(pluginFolder, galleryFolder)) std::printf("wrote %s\n", file.c_str());

@@ -8,6 +8,7 @@
 
 #include "Chain.h"
 #include "Media.h"
+#include "Pipeline.h"
 #include "TestPattern.h"
 #include "Textures.h"
 
@@ -50,20 +51,32 @@ struct Source {
 
   std::string path;  // empty for the pattern
   std::optional<MediaReader> reader;
-  Image picture;
-  bool started = false;
+  const Image* previous = nullptr;  // the picture of the last call, still unchanged in its ring
+  bool ended = false;
 
-  // Reads the next frame into picture (a finished file keeps its last), or
-  // draws the pattern's frame patternFrame.
-  void Next(int patternFrame, bool seeked) {
+  // Reads the next frame into picture (once the file has ended, a copy of the
+  // last), or draws the pattern's frame patternFrame.
+  void Next(Image& picture, int patternFrame, bool seeked) {
     if (!reader) {
       DrawTestPattern(picture, patternFrame);
-    } else if (!reader->Read(picture) && !started) {
-      throw MediaError("cannot read " + path + ": it holds no frames" + (seeked ? " after the seek" : ""));
+    } else if (ended || !reader->Read(picture)) {
+      if (!previous)
+        throw MediaError("cannot read " + path + ": it holds no frames" + (seeked ? " after the seek" : ""));
+      ended = true;
+      if (previous != &picture) picture.rgba = previous->rgba;  // same size: no allocation
     }
-    started = true;
+    previous = &picture;
   }
 };
+
+// The pictures of one frame of input: the first and a mixer's second.
+struct InputFrame {
+  Image first, second;
+};
+
+// Frames in each ring between two stages: one being filled, one being used
+// and one waiting, so a stage's uneven frame times do not stall its neighbours.
+constexpr size_t kRingFrames = 3;
 
 }  // namespace
 
@@ -107,41 +120,86 @@ RenderResult Render(const RenderJob& job) {
   if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
   MediaWriter writer(output, result.width, result.height, fps, frames);
   result.encoder = writer.Encoder();
-  first.picture = second.picture = Image(result.width, result.height);
-  Image out(result.width, result.height);
+
+  // Three stages overlap: decoding on one thread, the GL work on this one
+  // (the context is current here), encoding on a third.
+  const Image picture(result.width, result.height);
+  FrameRing<InputFrame> decoded(kRingFrames, {picture, input2 ? picture : Image()});
+  FrameRing<Image> drawn(kRingFrames, picture);
+  Stages stages({[&] { decoded.Stop(); }, [&] { drawn.Stop(); }});
   Progress progress(job.progress);
   Clock::time_point start = Clock::now();
-  for (int k = 0; k < frames; ++k) {
-    if (stopRequested) throw Interrupted();
-    Clock::time_point step = Clock::now();
-    first.Next(patternStart + k, job.seek > 0);
-    input.Upload(first.picture.rgba.data());
-    if (input2) {
-      second.Next(patternStart + k, false);
-      input2->Upload(second.picture.rgba.data());
+  stages.Start([&] {
+    for (int k = 0; k < frames; ++k) {
+      InputFrame* frame = decoded.ToFill();
+      if (!frame) return;
+      Clock::time_point step = Clock::now();
+      first.Next(frame->first, patternStart + k, job.seek > 0);
+      if (input2) second.Next(frame->second, patternStart + k, false);
+      result.decode += Since(step);
+      decoded.Filled();
     }
-    result.input += Since(step);
-
-    step = Clock::now();
-    RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, frames);
-    glFinish();
-    result.effect += Since(step);
-
-    step = Clock::now();
-    target.Read(out.rgba.data());
-    result.readBack += Since(step);
-
-    step = Clock::now();
-    writer.Write(out);
+  });
+  stages.Start([&] {
+    for (int k = 0; k < frames; ++k) {
+      Image* frame = drawn.ToUse();
+      if (!frame) return;
+      Clock::time_point step = Clock::now();
+      writer.Write(*frame);
+      if (k == frames - 1) result.last = *frame;
+      result.encode += Since(step);
+      drawn.Used();
+      progress.Update(k + 1, frames);
+    }
+    Clock::time_point step = Clock::now();
+    writer.Finish();
     result.encode += Since(step);
-    progress.Update(k + 1, frames);
+  });
+  try {
+    for (int k = 0; k < frames; ++k) {
+      if (stopRequested) throw Interrupted();
+      InputFrame* in = decoded.ToUse();
+      if (!in) break;
+      Clock::time_point step = Clock::now();
+      input.Upload(in->first.rgba.data());
+      if (input2) input2->Upload(in->second.rgba.data());
+      decoded.Used();
+      result.upload += Since(step);
+
+      step = Clock::now();
+      RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, frames);
+      glFinish();
+      result.effect += Since(step);
+
+      Image* out = drawn.ToFill();
+      if (!out) break;
+      step = Clock::now();
+      target.Read(out->rgba.data());
+      result.readBack += Since(step);
+      drawn.Filled();
+    }
+  } catch (...) {
+    stages.Fail(std::current_exception());
   }
-  Clock::time_point step = Clock::now();
-  writer.Finish();
-  result.encode += Since(step);
+  stages.Finish();
   result.total = Since(start);
   result.frames = frames;
   result.files = writer.Files();
-  result.last = std::move(out);
   return result;
+}
+
+std::string BenchReport(const RenderResult& r) {
+  auto perFrame = [&](double seconds) { return 1000 * seconds / r.frames; };
+  double gl = r.upload + r.effect + r.readBack;
+  double busiest = std::max({r.decode, gl, r.encode});
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "bench: %d frames %dx%d in %.2f s: %.1f fps, %.2f ms a frame (%s)\n"
+                "  busy per frame: decode %.2f ms | GL %.2f ms (upload %.2f, effect %.2f, read-back %.2f) | "
+                "encode %.2f ms\n"
+                "  overlap: a frame takes %.2f times the busiest stage's time",
+                r.frames, r.width, r.height, r.total, r.frames / r.total, perFrame(r.total), r.encoder.c_str(),
+                perFrame(r.decode), perFrame(gl), perFrame(r.upload), perFrame(r.effect), perFrame(r.readBack),
+                perFrame(r.encode), busiest > 0 ? r.total / busiest : 0.0);
+  return text;
 }

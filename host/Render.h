@@ -39,13 +39,18 @@ struct RenderResult {
   std::vector<std::string> files;
   std::string encoder;
   Image last;  // the last frame the chain drew
-  // Seconds spent in each step, for --bench.
-  double total = 0, input = 0, effect = 0, readBack = 0, encode = 0;
+  // Seconds, for --bench: the whole render, and the time each stage was busy
+  // (decoding on its thread; upload, effect and read-back on the GL thread;
+  // encoding on a third).
+  double total = 0, decode = 0, upload = 0, effect = 0, readBack = 0, encode = 0;
 };
 
 // Throws UsageError, PluginError, MediaError or Interrupted; no output file is
 // left behind unless the render completed.
 RenderResult Render(const RenderJob& job);
+// --bench's lines: frames per second, each stage's busy time per frame, and
+// the overlap (the wall time per frame against the busiest stage's).
+std::string BenchReport(const RenderResult& result);
 
 // Safe to call from a signal handler: the running render stops before its next
 // frame by throwing Interrupted, which removes its unfinished files on the way out.

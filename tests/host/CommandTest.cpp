@@ -204,6 +204,12 @@ TEST_F(Command, RendersVideoInAndOutWithTheRightFramesAndSize) {
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* name : {"still_01.png", "still_02.png", "still_03.png"})
     EXPECT_EQ(Difference(Decode(name)[0], Pattern(0, 96, 64)), 0) << name;
+  // An input shorter than the render holds its last picture, not an older one.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 2 --size 32x16 -o short_%d.png").status, 0);
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -i short_%d.png -n 6 -o held.png").status, 0);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(Difference(Decode("held_000" + std::to_string(k + 1) + ".png")[0], Pattern(std::min(k, 1), 32, 16)), 0)
+        << "frame " << k;
   // A numbered image sequence as input.
   run = Stargarden("render " + kPassThrough + " -i still_%02d.png -o sequence.mp4");
   ASSERT_EQ(run.status, 0) << run.err;
