@@ -76,6 +76,9 @@ MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State
   AVStream* stream = s.format->streams[s.stream];
   s.codec = avcodec_alloc_context3(decoder);
   if (int r = avcodec_parameters_to_context(s.codec, stream->codecpar); r < 0) fail(AvError(r));
+  // As many decoding threads as FFmpeg finds cores for (the render loop
+  // keeps decoding on a thread of its own besides).
+  s.codec->thread_count = 0;
   if (int r = avcodec_open2(s.codec, decoder, nullptr); r < 0) fail(AvError(r));
   width = s.codec->width;
   height = s.codec->height;
