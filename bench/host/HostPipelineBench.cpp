@@ -1,11 +1,20 @@
 // The render loop's own cost: decode → upload → effect → read-back → encode
 // with the pass-through effect, whose drawing is one textured quad, so what
 // is measured is the host's pipeline. Frames per second are the items rate.
+// BM_AgainstFfmpeg renders a clip and has ffmpeg transcode the same clip with
+// the same x264 settings, in turn, and reports the ratios of wall and CPU time.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 
 #include "GlContext.h"
 #include "FFmpeg.h"
@@ -56,6 +65,80 @@ void RunPipeline(benchmark::State& state, bool fromVideo) {
   if (fromVideo) std::remove(job.input.c_str());
 }
 
+// Wall and CPU seconds of one run.
+struct Cost {
+  double wall = 0, cpu = 0;
+};
+
+double Seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+
+// The first "ffmpeg" on PATH, or empty.
+std::string FindFfmpeg() {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return folder + "/ffmpeg";
+  return "";
+}
+
+Cost Transcode(const std::string& ffmpeg, const std::string& clip, const std::string& output) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    execl(ffmpeg.c_str(), "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", clip.c_str(), "-c:v", "libx264", "-preset",
+          "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", output.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("ffmpeg failed on " + clip);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+}
+
+Cost RenderCost(const RenderJob& job, double& overlap) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  auto start = std::chrono::steady_clock::now();
+  RenderResult result = Render(job);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  getrusage(RUSAGE_SELF, &after);
+  overlap = result.total / std::max({result.decode, result.upload + result.effect + result.readBack, result.encode});
+  return {wall, Seconds(after.ru_utime) - Seconds(before.ru_utime) + Seconds(after.ru_stime) -
+                    Seconds(before.ru_stime)};
+}
+
+void BM_AgainstFfmpeg(benchmark::State& state) {
+  const std::string ffmpeg = FindFfmpeg();
+  if (ffmpeg.empty()) {
+    state.SkipWithError("ffmpeg is not installed: no comparison (apt-get install ffmpeg)");
+    return;
+  }
+  av_log_set_level(AV_LOG_QUIET);
+  Context().MakeCurrent();
+  RenderJob job;
+  job.plugins = {kPassThrough};
+  job.progress = false;
+  job.input = Clip(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) * 9 / 16);
+  job.output = Scratch("-out.mp4");
+  Cost ours, theirs;
+  double overlap = 0;
+  for (auto _ : state) {
+    Cost render = RenderCost(job, overlap), transcode = Transcode(ffmpeg, job.input, Scratch("-ffmpeg.mp4"));
+    ours.wall += render.wall;
+    ours.cpu += render.cpu;
+    theirs.wall += transcode.wall;
+    theirs.cpu += transcode.cpu;
+  }
+  state.counters["wall_vs_ffmpeg"] = ours.wall / theirs.wall;
+  state.counters["cpu_vs_ffmpeg"] = ours.cpu / theirs.cpu;
+  state.counters["overlap"] = overlap;  // the last render's wall time over its busiest stage's
+  std::remove(job.output.c_str());
+  std::remove(Scratch("-ffmpeg.mp4").c_str());
+  std::remove(job.input.c_str());
+}
+
 void BM_PipelineFromPattern(benchmark::State& state) { RunPipeline(state, false); }
 void BM_PipelineFromVideo(benchmark::State& state) { RunPipeline(state, true); }
 
@@ -71,5 +154,6 @@ void BM_TestPattern(benchmark::State& state) {
 // Wall time: the encoder and llvmpipe run threads of their own.
 BENCHMARK(BM_PipelineFromPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipelineFromVideo)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgainstFfmpeg)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TestPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
