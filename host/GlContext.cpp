@@ -6,17 +6,40 @@
 
 #include <stdexcept>
 
-GlContext::GlContext() {
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) throw std::runtime_error("EGL has no eglGetPlatformDisplayEXT");
-  display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (!display || !eglInitialize(display, nullptr, nullptr))
-    throw std::runtime_error("cannot open the EGL surfaceless display (is Mesa's libegl-mesa0 installed?)");
-  if (!eglBindAPI(EGL_OPENGL_API)) throw std::runtime_error("EGL cannot bind the desktop OpenGL API");
-  const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-  if (!context) throw std::runtime_error("cannot create an OpenGL compatibility context");
+namespace {
+
+class SurfacelessEgl : public GlSurface {
+ public:
+  SurfacelessEgl() {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) throw std::runtime_error("EGL has no eglGetPlatformDisplayEXT");
+    display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (!display || !eglInitialize(display, nullptr, nullptr))
+      throw std::runtime_error("cannot open the EGL surfaceless display (is Mesa's libegl-mesa0 installed?)");
+    if (!eglBindAPI(EGL_OPENGL_API)) throw std::runtime_error("EGL cannot bind the desktop OpenGL API");
+    const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                 EGL_NONE};
+    context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (!context) throw std::runtime_error("cannot create an OpenGL compatibility context");
+  }
+  ~SurfacelessEgl() override {
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, context);
+    eglTerminate(display);
+  }
+  void MakeCurrent() override { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
+
+ private:
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLContext context = EGL_NO_CONTEXT;
+};
+
+}  // namespace
+
+GlContext::GlContext() : GlContext(std::make_unique<SurfacelessEgl>()) {}
+
+GlContext::GlContext(std::unique_ptr<GlSurface> platformSurface) : surface(std::move(platformSurface)) {
   MakeCurrent();
   GLenum code = glewInit();
   // GLEW built for GLX reports the missing GLX display after loading every GL entry point.
@@ -24,12 +47,8 @@ GlContext::GlContext() {
     throw std::runtime_error(std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(code)));
 }
 
-GlContext::~GlContext() {
-  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(display, context);
-  eglTerminate(display);
-}
+GlContext::~GlContext() = default;
 
-void GlContext::MakeCurrent() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
+void GlContext::MakeCurrent() { surface->MakeCurrent(); }
 
 std::string GlContext::Renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }

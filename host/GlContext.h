@@ -1,15 +1,27 @@
-// GlContext.h — an OpenGL context the host owns: EGL surfaceless, desktop GL,
-// compatibility profile, with GLEW initialised. No window: render into a
-// RenderTarget and read the pixels back.
+// GlContext.h — an OpenGL context the host owns: desktop GL, compatibility
+// profile, with GLEW initialised. Where it lives is a small seam, GlSurface:
+// by default EGL surfaceless (no window: render into a RenderTarget and read
+// the pixels back); the live mode passes a window's (Window.h).
 #pragma once
 
+#include <memory>
 #include <string>
+
+// A platform's context: made by its constructor, current on MakeCurrent,
+// released by its destructor.
+class GlSurface {
+ public:
+  virtual ~GlSurface() = default;
+  virtual void MakeCurrent() = 0;
+};
 
 class GlContext {
  public:
-  // Creates the context and makes it current; throws std::runtime_error with a
-  // clear message when no context can be made.
+  // Creates an EGL surfaceless context and makes it current; throws
+  // std::runtime_error with a clear message when no context can be made.
   GlContext();
+  // Takes over another platform's context, makes it current and initialises GLEW on it.
+  explicit GlContext(std::unique_ptr<GlSurface> surface);
   ~GlContext();
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
@@ -18,6 +30,5 @@ class GlContext {
   std::string Renderer() const;
 
  private:
-  void* display = nullptr;
-  void* context = nullptr;
+  std::unique_ptr<GlSurface> surface;
 };

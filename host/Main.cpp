@@ -5,6 +5,7 @@
 //   stargarden render tunnel --input clip.mp4 --set "Delay mode=0.2" --output out/clip.mp4
 //   stargarden render tunnel QZPassThrough boxes --set "boxes:Count X=0.5"
 //   stargarden gallery
+//   stargarden live tunnel --input camera --preset presets/QZTunnel.json
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
@@ -23,7 +24,9 @@
 #include "FFmpeg.h"
 #include "Gallery.h"
 #include "GlContext.h"
+#include "Live.h"
 #include "Media.h"
+#include "Presets.h"
 #include "Render.h"
 
 namespace {
@@ -87,6 +90,22 @@ int main(int argc, char** argv) {
   render->add_flag("--bench", bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
 
+  std::string preset;
+  render->add_option("--preset", preset, "A preset file (as live saves them) for its effect; --set overrides it");
+
+  LiveOptions live;
+  CLI::App* liveCommand = app.add_subcommand("live", "Play an effect in a window, with its parameters on a panel");
+  liveCommand->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  liveCommand->add_option("--input,-i", live.input, "'pattern' (default), a file played in a loop, 'camera' "
+                                                   "(/dev/video0) or 'camera:DEVICE'");
+  liveCommand->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
+  liveCommand->add_option("--preset", preset, "A preset file for the effect; --set overrides it");
+  liveCommand->add_option("--set", sets, "\"Name=value\", repeatable")->allow_extra_args(false);
+  liveCommand->add_option("--frames,-n", live.frames, "Stop after this many frames, drawn as fast as they can be")
+      ->check(Number(0, false, INT_MAX, "a whole number above 0"));
+  liveCommand->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
+  liveCommand->add_option("--save-preset", live.savePreset, "Save every parameter as a preset file at the end");
+
   std::string galleryFolder = "out/gallery";
   CLI::App* gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   gallery->add_option("--output,-o", galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
@@ -127,6 +146,11 @@ int main(int argc, char** argv) {
         job.width = s.width;
         job.height = s.height;
       }
+      if (!preset.empty()) {
+        Preset p = ReadPreset(preset, job.plugins);
+        for (const Setting& s : p.settings)  // addressed to the preset's effect of the chain
+          job.settings.push_back({PluginStem(p.plugin) + ":" + s.name, s.start, s.end});
+      }
       for (const std::string& s : sets) job.settings.push_back(ParseSetting(s));
       GlContext context;
       RenderResult result = Render(job);
@@ -136,6 +160,13 @@ int main(int argc, char** argv) {
       else
         std::printf("wrote %s … %s\n", files.front().c_str(), files.back().c_str());
       if (bench) std::printf("%s\n", BenchReport(result).c_str());
+    } else if (app.got_subcommand(liveCommand)) {
+      live.plugin = ResolvePlugin(effect, pluginFolder);
+      live.pluginFolder = pluginFolder;
+      if (!size.empty()) live.size = ParseSize(size);
+      if (!preset.empty()) live.settings = ReadPreset(preset, {live.plugin}).settings;
+      for (const std::string& s : sets) live.settings.push_back(ParseSetting(s));
+      RunLive(live);
     } else if (app.got_subcommand(gallery)) {
       GlContext context;
       for (const std::string& file : RenderGallery(pluginFolder, galleryFolder)) std::printf("wrote %s\n", file.c_str());

@@ -28,7 +28,9 @@ struct MediaError : std::runtime_error {
 
 class MediaReader {
  public:
-  explicit MediaReader(const std::string& path);
+  // format names an FFmpeg input format to open path with ("video4linux2" for
+  // a camera, after avdevice_register_all); empty: guessed from the file.
+  explicit MediaReader(const std::string& path, const std::string& format = "");
   ~MediaReader();
   MediaReader(const MediaReader&) = delete;
   MediaReader& operator=(const MediaReader&) = delete;

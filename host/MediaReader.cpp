@@ -58,7 +58,8 @@ struct MediaReader::State {
   }
 };
 
-MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State>()), path(path) {
+MediaReader::MediaReader(const std::string& path, const std::string& format)
+    : state(std::make_unique<State>()), path(path) {
   ForgetFfmpegErrors();
   State& s = *state;
   auto fail = [&](const std::string& reason) { throw MediaError("cannot read " + path + ": " + reason); };
@@ -66,7 +67,9 @@ MediaReader::MediaReader(const std::string& path) : state(std::make_unique<State
   // at 0 to 4 (a cut from a longer sequence); other formats ignore the option.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "start_number_range", "100000", 0);
-  int opened = avformat_open_input(&s.format, path.c_str(), nullptr, &options);
+  const AVInputFormat* forced = format.empty() ? nullptr : av_find_input_format(format.c_str());
+  if (!format.empty() && !forced) fail("FFmpeg has no input format " + format);
+  int opened = avformat_open_input(&s.format, path.c_str(), forced, &options);
   av_dict_free(&options);
   if (opened < 0) fail(AvError(opened));
   if (int r = avformat_find_stream_info(s.format, nullptr); r < 0) fail(AvError(r));

@@ -1,0 +1,171 @@
+// stargarden live in a window on an Xvfb display of the test's own: the
+// window's picture against render's, presets between the two, the panel
+// driven through ImGui's own mouse input, and the failures it must report.
+#include <imgui.h>
+
+#include <cstring>
+#include <set>
+
+#include "Chain.h"
+#include "CommandFixture.h"
+#include "Effects.h"
+#include "Live.h"
+#include "Presets.h"
+#include "VirtualDisplay.h"
+
+namespace {
+
+testing::Environment* const display = testing::AddGlobalTestEnvironment(new VirtualDisplay);
+
+// The part of a window picture inside rect.
+Image Crop(const Image& window, Rect rect) {
+  Image part(rect.width, rect.height);
+  for (int y = 0; y < rect.height; ++y)
+    for (int x = 0; x < rect.width; ++x)
+      std::memcpy(part.At(x, y), window.At(rect.x + x, window.height - rect.y - rect.height + y), 4);
+  return part;
+}
+
+// "indepth: Count rings=0.2, Delay mode=0.2" → --set "Count rings=0.2" --set "Delay mode=0.2"
+std::string SetArguments(const std::string& galleryPicture) {
+  std::string arguments, rest = galleryPicture.substr(galleryPicture.find(':') + 2);
+  for (size_t comma; !rest.empty(); rest = comma == std::string::npos ? "" : rest.substr(comma + 2)) {
+    comma = rest.find(", ");
+    arguments += " --set \"" + rest.substr(0, comma) + "\"";
+  }
+  return arguments;
+}
+
+const std::string kPlugins = "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR;
+
+TEST_F(Command, LiveShowsRendersFrameAndSavesAPresetRenderDrawsTheSame) {
+  const Size picture{320, 180};
+  for (const Effect& effect : Effects()) {
+    if (!fs::exists(PluginPath(PluginStem(effect.file)))) continue;
+    const std::string settings = SetArguments(effect.gallery.front());
+    Outcome live = Stargarden("live " + effect.name + " --size 320x180 -n 6 --screenshot shot.png" + settings +
+                                  " --save-preset preset.json",
+                              kPlugins);
+    ASSERT_EQ(live.status, 0) << effect.name << "\n" << live.err;
+    Outcome render = Stargarden("render " + effect.name + " --size 320x180 -n 6 -q --preset preset.json -o r.png",
+                                kPlugins);
+    ASSERT_EQ(render.status, 0) << effect.name << "\n" << render.err;
+
+    Image shot = Decode("shot.png")[0];
+    ASSERT_EQ(shot.width, kPanelWidth + picture.width) << effect.name;
+    Image shown = Crop(shot, PictureRect({shot.width, shot.height}, picture, true));
+    EXPECT_EQ(Difference(shown, Decode("r_0006.png")[0]), 0) << effect.name;
+    // The panel beside it: text and widgets, not an empty area.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < kPanelWidth; ++x) colours.insert(shot.At(x, y)[0] << 16 | shot.At(x, y)[1] << 8 | shot.At(x, y)[2]);
+    EXPECT_GT(colours.size(), 8u) << effect.name;
+  }
+}
+
+TEST_F(Command, LiveAndRenderFailWithOneLineAndStatus2) {
+  std::ofstream(folder / "unknown.json") << R"({"effect": "QZParameterColour", "parameters": {"Green": 0.5}})";
+  std::ofstream(folder / "text.json") << R"({"effect": "QZParameterColour", "parameters": {"Red": "high"}})";
+  struct Case {
+    std::string arguments, environment, message;
+  } cases[] = {
+      {"live " + kColour + " -n 1", "DISPLAY= WAYLAND_DISPLAY=", "cannot open a window"},
+      {"live " + kColour + " -n 1 --input camera:/dev/no-camera", "", "cannot read /dev/no-camera"},
+      {"live " + PluginPath("QZFutureColour") + " -n 1", "", "QZFutureColour"},
+      {"live " + kColour + " -n 1 --preset unknown.json", "", "unknown.json: QZParameterColour has no parameter named \"Green\""},
+      {"render " + kColour + " -n 1 -o a.png --preset unknown.json", "", "unknown.json: QZParameterColour has no parameter named \"Green\""},
+      {"render " + kColour + " -n 1 -o a.png --preset text.json", "", "text.json: \"Red\" has the value \"high\""},
+      {"render " + kPassThrough + " -n 1 -o a.png --preset text.json", "", "text.json is for QZParameterColour, not QZPassThrough"},
+  };
+  for (const Case& c : cases) {
+    Outcome run = Stargarden(c.arguments, c.environment);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << "\n" << run.err;
+  }
+}
+
+TEST_F(Command, ASetOverridesThePreset) {
+  std::ofstream(folder / "red.json") << R"({"effect": "QZParameterColour", "parameters": {"Red": 0.1, "Blue \"quoted\"": 0.2}})";
+  ASSERT_EQ(Stargarden("render " + kColour + " -n 1 --size 8x8 -o a.png --preset red.json --set Red=0.9").status, 0);
+  const uint8_t* pixel = Decode("a.png")[0].At(4, 4);
+  EXPECT_NEAR(pixel[0], 0.9 * 255, 1);
+  EXPECT_NEAR(pixel[2], 0.2 * 255, 1);
+}
+
+TEST_F(Command, PresetsReadBackTheExactFloatsWritten) {
+  const std::string file = (folder / "p.json").string();
+  Plugin plugin(kColour);
+  const std::vector<float> values = {1.0f / 3, 0.1f, 1e-8f};
+  WritePreset(file, plugin, values);
+  EXPECT_NE(ReadFile(file).find("\"Red\": 0.33333334"), std::string::npos) << ReadFile(file);
+  Preset preset = ReadPreset(file, {kPassThrough, kColour});
+  EXPECT_EQ(preset.plugin, kColour);
+  ASSERT_EQ(preset.settings.size(), 3u);
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(preset.settings[i].name, plugin.Parameters()[i].name);
+    EXPECT_EQ(preset.settings[i].start, values[i]) << i;
+  }
+}
+
+class LiveSessionTest : public Command {
+ protected:
+  LiveOptions Options() {
+    LiveOptions options;
+    options.plugin = kColour;
+    options.pluginFolder = STARGARDEN_PLUGIN_DIR;
+    options.size = {64, 36};
+    options.frames = 1;  // unpaced
+    return options;
+  }
+  // What the effect drew in the frame to come, as the window shows it.
+  Image NextPicture(LiveSession& session, const Pointer& pointer) {
+    session.ScreenshotNextFrame((folder / "shot.png").string());
+    session.Frame(&pointer);
+    Image shot = Decode("shot.png")[0];
+    return Crop(shot, PictureRect({shot.width, shot.height}, {64, 36}, true));
+  }
+};
+
+TEST_F(LiveSessionTest, ASliderMovedWithTheMouseReachesThePluginAndADoubleClickResetsIt) {
+  LiveSession session(Options());
+  ImGui::GetIO().MouseDoubleClickTime = 60;  // however slow the frames of a loaded machine
+  session.Frame();
+  // The pointer over the "Red" slider where it was last drawn (status lines above it move it).
+  float across = 0.8f;
+  auto onRed = [&](bool down) {
+    const LiveSession::Area red = session.Widget(0);
+    return Pointer{red.left + across * (red.right - red.left), (red.top + red.bottom) / 2, down};
+  };
+  for (bool down : {false, true, false}) {
+    const Pointer pointer = onRed(down);
+    session.Frame(&pointer);
+  }
+  const float moved = session.Effect().Get(0);
+  EXPECT_GT(moved, 0.5f);
+  EXPECT_EQ(session.Value(0), moved);
+  EXPECT_NEAR(NextPicture(session, onRed(false)).At(32, 18)[0], moved * 255, 1);
+
+  across = 0.6f;  // away from the last click, so the next press starts a double-click of its own
+  for (bool down : {false, true, false, true, false}) {  // the first frame lays out the screenshot's status line
+    const Pointer pointer = onRed(down);
+    session.Frame(&pointer);
+  }
+  EXPECT_EQ(session.Effect().Get(0), 0.25f);  // its default
+  EXPECT_NEAR(NextPicture(session, onRed(false)).At(32, 18)[0], 0.25 * 255, 1);
+}
+
+TEST_F(LiveSessionTest, AFileInputLoops) {
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 3 --size 64x36 -q -o clip.mp4").status, 0);
+  LiveOptions options = Options();
+  options.plugin = kPassThrough;
+  options.input = (folder / "clip.mp4").string();
+  LiveSession session(options);
+  const Pointer away{-1, -1, false};
+  std::vector<Image> shown;
+  for (int k = 0; k < 4; ++k) shown.push_back(NextPicture(session, away));
+  EXPECT_EQ(Difference(shown[3], shown[0]), 0);  // the fourth frame is the first again
+  EXPECT_GT(Difference(shown[1], shown[0]), 1);
+}
+
+}  // namespace
