@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);  // one value per --set, so a positional may follow
   render->add_option("--seek", job.seek, "Start this many seconds into the input")
       ->check(Number(0, true, 1e9, "a number of seconds from 0 to 1000000000"));
+  render->add_option("--codec", job.codec, "h264, vp9, hap, hap-alpha, hap-q, prores, prores-4444, png, qtrle "
+                                           "(default: h264; vp9 for .webm)");
+  render->add_option("--quality", job.quality, "low, medium, high (default) or best, in the codec's own terms");
+  render->add_flag("--no-audio", "Leave out the input's sound")->each([&](const std::string&) { job.audio = false; });
   render->add_flag("--bench", bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
 

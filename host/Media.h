@@ -5,9 +5,12 @@
 // display matrix says (phone video) and scaled to the size asked for;
 // Width() and Height() are the upright size. MediaWriter encodes by the
 // output name: .png gives one PNG for a single frame, else a numbered sequence
-// (name_0001.png…, or the name's own %d pattern); anything else is a video
-// container FFmpeg knows by its extension (.mp4: H.264; still-image names such
-// as .jpg are refused). Nothing appears under the final names until Finish():
+// (name_0001.png…, or the name's own %d pattern), opaque unless the png codec
+// is named; anything else is a video container FFmpeg knows by its extension
+// (.mp4: H.264, .webm: VP9, or the codec named in OutputOptions, with the
+// effect's alpha where it keeps one; still-image names such as .jpg are
+// refused), with the sound of OutputOptions::audioFrom (SoundTrack.h).
+// Nothing appears under the final names until Finish():
 // the writer works on hidden temporary files and renames them at the end, and
 // removes them if it is destroyed unfinished. Folders in the name are made as
 // needed.
@@ -53,9 +56,18 @@ class MediaReader {
   long frameCount = 0;
 };
 
+// How a video is written beyond its name and size.
+struct OutputOptions {
+  std::string codec;      // a name from Codecs.h; empty: the container's default
+  std::string quality;    // low, medium, high or best; empty: the codec's default
+  std::string audioFrom;  // the file whose first audio stream goes along (SoundTrack.h); empty: none
+  double audioStart = 0;  // seconds into it where the video starts
+};
+
 class MediaWriter {
  public:
-  MediaWriter(const std::string& path, int width, int height, double fps, int frames);
+  MediaWriter(const std::string& path, int width, int height, double fps, int frames,
+              const OutputOptions& options = {});
   ~MediaWriter();
   MediaWriter(const MediaWriter&) = delete;
   MediaWriter& operator=(const MediaWriter&) = delete;

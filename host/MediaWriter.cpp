@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Codecs.h"
 #include "FFmpeg.h"
 #include "Media.h"
+#include "SoundTrack.h"
 
 namespace {
 
@@ -14,9 +16,9 @@ bool IsPngName(const std::string& path) {
   return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
 }
 
-// H.264 when the container takes it (libx264 when FFmpeg has it), else the
-// container's own default video codec.
-const AVCodec* ChooseEncoder(const AVOutputFormat* format) {
+// For containers outside the codec table: H.264 when the container takes it
+// (libx264 when FFmpeg has it), else the container's own default video codec.
+const AVCodec* DefaultEncoder(const AVOutputFormat* format) {
   if (avformat_query_codec(format, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) == 1) {
     if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264")) return x264;
     if (const AVCodec* h264 = avcodec_find_encoder(AV_CODEC_ID_H264)) return h264;
@@ -66,6 +68,7 @@ struct MediaWriter::State {
   AVFrame* frame = av_frame_alloc();
   AVPacket* packet = av_packet_alloc();
   SwsContext* scale = nullptr;
+  std::unique_ptr<SoundTrack> sound;
   int64_t written = 0;
 
   // Muxes every packet the video encoder has ready.
@@ -90,7 +93,8 @@ struct MediaWriter::State {
   }
 };
 
-MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames)
+MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames,
+                         const OutputOptions& options)
     : state(std::make_unique<State>()) {
   ForgetFfmpegErrors();
   State& s = *state;
@@ -99,20 +103,25 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
     Discard();
     throw MediaError("cannot write " + path + ": " + reason);
   };
+  const VideoCodec* chosen = ChooseCodec(path, options.codec);  // a wrong choice throws before any file is begun
+  std::string quality = chosen ? QualityValue(*chosen, options.quality) : "";
   bool png = IsPngName(path);
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
 
   const AVCodec* encoder = nullptr;
-  if (png) {
-    encoder = avcodec_find_encoder(AV_CODEC_ID_PNG);
-  } else {
+  if (!png) {
     if (avformat_alloc_output_context2(&s.container, nullptr, nullptr, path.c_str()) < 0)
       fail("unknown output format (use .mp4, .mkv, .mov or .png)");
     // Still-image and segmenting muxers open files of their own, past the temporary name.
     if (s.container->oformat->flags & AVFMT_NOFILE)
       fail("not a video container (use .mp4, .mkv, .mov, or .png for pictures)");
-    encoder = ChooseEncoder(s.container->oformat);
+  }
+  if (chosen) {
+    encoder = avcodec_find_encoder_by_name(chosen->encoder);
+    if (!encoder) fail("this FFmpeg has no " + std::string(chosen->encoder) + " encoder for " + chosen->name);
+  } else {
+    encoder = png ? avcodec_find_encoder(AV_CODEC_ID_PNG) : DefaultEncoder(s.container->oformat);
   }
   if (!encoder) fail("FFmpeg has no encoder for it");
   s.codec = avcodec_alloc_context3(encoder);
@@ -121,21 +130,28 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   AVRational rate = av_d2q(fps, 1001000);
   s.codec->time_base = av_inv_q(rate);
   s.codec->framerate = rate;
-  s.codec->pix_fmt = png ? AV_PIX_FMT_RGB24 : ChoosePixelFormat(encoder);
-  if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P && (width % 2 || height % 2))
+  s.codec->pix_fmt = chosen ? chosen->pixels : png ? AV_PIX_FMT_RGB24 : ChoosePixelFormat(encoder);
+  if (chosen) {
+    if (std::string problem = SizeProblem(*chosen, width, height); !problem.empty()) fail(problem);
+    if (chosen->fixedOption) av_opt_set_from_string(s.codec->priv_data, chosen->fixedOption, nullptr, "=", ":");
+    if (!quality.empty()) av_opt_set(s.codec->priv_data, chosen->qualityOption, quality.c_str(), 0);
+  } else if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P && (width % 2 || height % 2)) {
     fail(std::string(encoder->name) + " needs an even width and height, not " + std::to_string(width) + "x" +
          std::to_string(height));
-  if (!png) {
+  }
+  if (!(av_pix_fmt_desc_get(s.codec->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
     // What the scaler writes below: BT.601 in video range, from sRGB pictures.
     // Untagged, players guess BT.709 for HD sizes and shift the colours.
     s.codec->colorspace = AVCOL_SPC_SMPTE170M;
     s.codec->color_range = AVCOL_RANGE_MPEG;
     s.codec->color_primaries = AVCOL_PRI_BT709;
     s.codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+  }
+  if (!png) {
     s.codec->gop_size = 30;
-    s.codec->bit_rate = static_cast<int64_t>(width) * height * 4;  // for encoders without a quality setting
-    av_opt_set(s.codec->priv_data, "preset", "veryfast", 0);
-    av_opt_set(s.codec->priv_data, "crf", "18", 0);
+    // For encoders without a quality setting; VP9 by its crf alone.
+    s.codec->bit_rate = encoder->id == AV_CODEC_ID_VP9 ? 0 : static_cast<int64_t>(width) * height * 4;
+    if (!chosen) av_opt_set(s.codec->priv_data, "preset", "veryfast", 0), av_opt_set(s.codec->priv_data, "crf", "18", 0);
     if (s.container->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
   if (int r = avcodec_open2(s.codec, encoder, nullptr); r < 0) fail(AvError(r));
@@ -160,6 +176,13 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   avcodec_parameters_from_context(s.stream->codecpar, s.codec);
   s.stream->time_base = s.codec->time_base;
   s.stream->avg_frame_rate = rate;
+  if (!options.audioFrom.empty()) {
+    try {
+      s.sound = SoundTrack::Open(options.audioFrom, options.audioStart, frames / av_q2d(rate), s.container);
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  }
   if (int r = avio_open(&s.container->pb, temporaries[0].c_str(), AVIO_FLAG_WRITE); r < 0) fail(AvError(r));
   if (int r = avformat_write_header(s.container, nullptr); r < 0) fail(AvError(r));
 }
@@ -187,6 +210,7 @@ void MediaWriter::Write(const Image& image) {
   if (int r = avcodec_send_frame(s.codec, s.frame); r < 0) fail(r);
   if (s.container) {
     if (int r = s.WriteVideoPackets(); r < 0) fail(r);
+    if (s.sound) s.sound->WriteUntil((s.written + 1) * av_q2d(s.codec->time_base));
   } else {
     while (avcodec_receive_packet(s.codec, s.packet) == 0) {
       const std::string& name = temporaries.at(static_cast<size_t>(s.written));
@@ -209,6 +233,7 @@ void MediaWriter::Finish() {
   if (s.container) {
     avcodec_send_frame(s.codec, nullptr);
     if (int r = s.WriteVideoPackets(); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
+    if (s.sound) s.sound->Finish();
     if (int r = av_write_trailer(s.container); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
     if (int r = avio_closep(&s.container->pb); r < 0) throw MediaError("cannot write " + finals[0] + ": " + AvError(r));
   }

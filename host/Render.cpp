@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Chain.h"
+#include "Codecs.h"
 #include "Media.h"
 #include "Pipeline.h"
 #include "TestPattern.h"
@@ -94,6 +95,12 @@ RenderResult Render(const RenderJob& job) {
   if (frames <= 0 && reader && reader->FrameCount() > 1)  // the rest of the clip after the seek
     frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
   if (frames <= 0) frames = 90;
+  std::string output = job.output;
+  if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
+  if (!job.width) {  // an odd-sized clip still renders; an odd --size is the writer's to refuse
+    std::string note = FitSizeToCodec(output, job.codec, result.width, result.height);
+    if (!note.empty()) std::printf("%s\n", note.c_str());
+  }
   if (reader) reader->Seek(job.seek);
   // The pattern seeks by its frame number (kept far from the end of int).
   int patternStart = static_cast<int>(std::min(job.seek * fps + 0.5, 1e9));
@@ -116,9 +123,8 @@ RenderResult Render(const RenderJob& job) {
   InputTexture input(result.width, result.height, job.powerOfTwoTextures);
   std::optional<InputTexture> input2;
   if (chain.NeedsSecondInput()) input2.emplace(result.width, result.height, job.powerOfTwoTextures);
-  std::string output = job.output;
-  if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
-  MediaWriter writer(output, result.width, result.height, fps, frames);
+  MediaWriter writer(output, result.width, result.height, fps, frames,
+                     {job.codec, job.quality, job.audio ? job.input : "", job.seek});
   result.encoder = writer.Encoder();
 
   // Three stages overlap: decoding on one thread, the GL work on this one

@@ -6,7 +6,8 @@
 //   job.settings = {ParseSetting("Delay mode=0.2")};
 //   RenderResult result = Render(job);   // needs a current GlContext
 //
-// Defaults: the input's own size, rate and length; for the test pattern
+// Defaults: the input's own size (rounded down to what the codec takes, with a
+// line saying so), rate, length and sound; for the test pattern
 // 640×360 at 30 fps for 90 frames (also 90 frames for a still image). When the
 // input ends early its last frame is held. A seek into the test pattern starts
 // it at that moment of its animation. A mixer's second input starts at its
@@ -31,6 +32,8 @@ struct RenderJob {
   int width = 0, height = 0, frames = 0;
   double fps = 0, seek = 0;
   std::vector<Setting> settings;
+  std::string codec, quality;  // Codecs.h; empty: the output's defaults
+  bool audio = true;           // the input's sound goes along (SoundTrack.h)
   bool progress = true;  // a progress line on standard error once a render passes one second
 };
 
