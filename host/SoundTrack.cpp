@@ -231,7 +231,11 @@ std::unique_ptr<SoundTrack> SoundTrack::Open(const std::string& input, double st
   s.input = input;
   s.output = output;
   s.length = length;
-  s.Check(avformat_open_input(&s.source, input.c_str(), nullptr, nullptr), "opening");
+  AVDictionary* options = nullptr;  // a sequence numbered from anywhere, as MediaReader opens it
+  av_dict_set(&options, "start_number_range", "100000", 0);
+  int opened = avformat_open_input(&s.source, input.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  s.Check(opened, "opening");
   s.Check(avformat_find_stream_info(s.source, nullptr), "opening");
   int audio = FirstAudioStream(s.source);
   if (audio < 0) return nullptr;

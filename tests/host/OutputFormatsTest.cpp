@@ -54,7 +54,8 @@ TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
       EXPECT_NEAR(clicks[i], whites[i], frame) << name << " mark " << i;
     }
   }
-  // The whole clip by default; --no-audio, a picture and the pattern have none.
+  // The whole clip by default; --no-audio, a picture, a sequence (here one
+  // numbered from 120) and the pattern have none.
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -q -i pcm.mkv -o whole.mp4").status, 0);
   EXPECT_NEAR(ReadSound((folder / "whole.mp4").string()).Seconds(), 4.0, frame);
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -q -i aac.mp4 --no-audio -o silent.mp4").status, 0);
@@ -62,6 +63,13 @@ TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -q -n 1 -i aac.mp4 -o still.png").status, 0);
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -q -n 3 -i still.png -o fromPicture.mp4").status, 0);
   EXPECT_EQ(ReadSound((folder / "fromPicture.mp4").string()).codec, "");
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -q -n 2 -o later_%04d.png").status, 0);
+  fs::rename(folder / "later_0001.png", folder / "later_0120.png");
+  fs::rename(folder / "later_0002.png", folder / "later_0121.png");
+  Outcome run = Stargarden("render " + kPassThrough + " -q -i later_%04d.png -o fromSequence.mp4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Decode("fromSequence.mp4").size(), 2u);
+  EXPECT_EQ(ReadSound((folder / "fromSequence.mp4").string()).codec, "");
 }
 
 // 30000/1001 frames a second against 44.1 kHz: any rounding that builds up
