@@ -69,6 +69,8 @@ class LiveSession {
   Area Widget(FFUInt32 index) const { return widgets.at(index); }
   // The window, drawn with the frame to come, is saved to this PNG.
   void ScreenshotNextFrame(const std::string& file) { screenshotFile = file; }
+  // R: starts a recording into out/live-EFFECT-N.mp4, or completes the one running.
+  void ToggleRecording();
 
  private:
   struct LoadedEffect {
@@ -90,7 +92,6 @@ class LiveSession {
   void DrawPanel();
   void DrawParameters();
   void DrawPresetControls();
-  void ToggleRecording();
   void Report(const std::string& message, bool error = false);
   void Screenshot(const std::string& file);
 

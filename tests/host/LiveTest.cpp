@@ -168,4 +168,23 @@ TEST_F(LiveSessionTest, AFileInputLoops) {
   EXPECT_GT(Difference(shown[1], shown[0]), 1);
 }
 
+TEST_F(LiveSessionTest, ARecordingAppearsOnlyWhenCompleteAndNotAtAllIfTheSessionEndsFirst) {
+  fs::current_path(folder);  // recordings go to out/ in the working folder
+  {
+    LiveSession session(Options());
+    session.ToggleRecording();
+    for (int k = 0; k < 5; ++k) session.Frame();
+    EXPECT_FALSE(fs::exists(folder / "out/live-QZParameterColour-1.mp4"));
+    session.ToggleRecording();
+    EXPECT_EQ(Decode("out/live-QZParameterColour-1.mp4").size(), 5u);
+
+    session.ToggleRecording();
+    session.Frame();
+  }  // ended while recording, as a failure would end it
+  EXPECT_EQ(Files(), std::vector<std::string>{"out"});
+  std::vector<std::string> recorded;
+  for (const auto& entry : fs::directory_iterator(folder / "out")) recorded.push_back(entry.path().filename());
+  EXPECT_EQ(recorded, std::vector<std::string>{"live-QZParameterColour-1.mp4"});
+}
+
 }  // namespace
