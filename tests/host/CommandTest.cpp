@@ -404,6 +404,31 @@ TEST_F(Command, InterruptStopsTheRenderAndRemovesItsUnfinishedFiles) {
   EXPECT_EQ(Files(), std::vector<std::string>{});  // neither long.mp4 nor .long.mp4.part
 }
 
+TEST_F(Command, AStageThatFailsStopsTheOtherStagesOfALongRender) {
+  // Decoding, drawing and encoding run on threads of their own, a few frames
+  // apart: whichever fails, the others must stop (not wait for its frames for
+  // good; the timeout turns that into a failure), the message is its own and
+  // nothing is left behind.
+  ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 8 --size 16x16 -o gap_%04d.png").status, 0);
+  fs::remove(folder / "gap_0004.png");
+  fs::create_directory(folder / "blocked_0002.png");
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"-i gap_%04d.png -o out.mp4", "gap_0004.png"},        // decoding
+      {"--set Red=2 -o out.mp4", "failed to draw frame 0"},  // the effect
+      {"-o blocked.png", "cannot write blocked_0002.png"},   // encoding
+  };
+  std::vector<std::string> before = Files();
+  for (const Case& c : cases) {
+    Outcome run = Stargarden("render " + kColour + " --frames 1000 --size 16x16 -q " + c.args, "timeout 60");
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_NE(run.err.find("stargarden: "), std::string::npos) << c.args;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    EXPECT_EQ(Files(), before) << c.args;
+  }
+}
+
 TEST_F(Command, GalleryRendersAClipEachAndALabelledContactSheet) {
   fs::create_directory(folder / "plugins");
   fs::copy_file(PluginPath("QZArrayScreens"), folder / "plugins" / "QZArrayScreens.so");
