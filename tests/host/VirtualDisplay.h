@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ class VirtualDisplay : public ::testing::Environment {
     ASSERT_EQ(pipe(ready), 0);
     server = fork();
     if (server == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, however the test ends
       close(ready[0]);
       int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, STDERR_FILENO);
