@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   render->add_option("--input2", input2, "A mixer's second input, the same forms (default 'pattern')");
   render->add_flag("--pot-textures", job.powerOfTwoTextures,
                    "Input textures padded to powers of two, as hosts without non-power-of-two textures had");
-  render->add_option("--output,-o", job.output, "NAME.mp4, NAME.png (one per frame), default out/EFFECT.mp4");
+  render->add_option("--output,-o", job.output,
+                     "NAME.mp4 (.mov, .mkv, .webm), NAME.png (one per frame), default out/EFFECT.mp4");
   render->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));

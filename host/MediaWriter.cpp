@@ -1,5 +1,3 @@
-#include <strings.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +9,6 @@
 #include "SoundTrack.h"
 
 namespace {
-
-bool IsPngName(const std::string& path) {
-  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
-}
 
 // For containers outside the codec table: H.264 when the container takes it
 // (libx264 when FFmpeg has it), else the container's own default video codec.
@@ -105,7 +99,7 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   };
   const VideoCodec* chosen = ChooseCodec(path, options.codec);  // a wrong choice throws before any file is begun
   std::string quality = chosen ? QualityValue(*chosen, options.quality) : "";
-  bool png = IsPngName(path);
+  bool png = Extension(path) == "png";
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
 
