@@ -142,6 +142,36 @@ void BM_AgainstFfmpeg(benchmark::State& state) {
 void BM_PipelineFromPattern(benchmark::State& state) { RunPipeline(state, false); }
 void BM_PipelineFromVideo(benchmark::State& state) { RunPipeline(state, true); }
 
+// The render's two colour conversions at one size: a decoded YUV 4:2:0 frame
+// to the RGBA picture that is uploaded (range 1), and the read-back RGBA
+// picture to the encoder's YUV 4:2:0 (range 0), as the reader and writer do them.
+void BM_ColourConversion(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
+  const bool toRgba = state.range(1);
+  AVFrame* frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  av_frame_get_buffer(frame, 0);
+  Image image(width, height);
+  DrawTestPattern(image, 0);
+  SwsContext* toYuv = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                     nullptr, nullptr, nullptr);
+  SwsContext* toRgb = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGBA, SWS_BICUBIC,
+                                     nullptr, nullptr, nullptr);
+  ImageToFrame(toYuv, image, frame);  // a real picture in the frame too
+  for (auto _ : state) {
+    if (toRgba)
+      FrameToImage(toRgb, frame, image);
+    else
+      ImageToFrame(toYuv, image, frame);
+  }
+  state.SetItemsProcessed(state.iterations());
+  sws_freeContext(toYuv);
+  sws_freeContext(toRgb);
+  av_frame_free(&frame);
+}
+
 void BM_TestPattern(benchmark::State& state) {
   Image image(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) * 9 / 16);
   int frame = 0;
@@ -155,5 +185,6 @@ void BM_TestPattern(benchmark::State& state) {
 BENCHMARK(BM_PipelineFromPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipelineFromVideo)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgainstFfmpeg)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColourConversion)->ArgsProduct({{640, 1280}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
