@@ -10,7 +10,9 @@
 
 namespace {
 
-CFreeFrameGLPlugin* prototype = nullptr;
+// Owned, so that a host unloading the plugin without FF_DEINITIALISE (or after
+// a global query that rebuilt it) does not leak it.
+std::unique_ptr<CFreeFrameGLPlugin> prototype;
 
 const FFMixed kFail = MixedValue(FF_FAIL);
 
@@ -39,7 +41,10 @@ bool EnsurePrototype() {
   if (prototype) return true;
   const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
   if (!record) return false;
-  return record->GetFactory()(&prototype) == FF_SUCCESS && prototype;
+  CFreeFrameGLPlugin* created = nullptr;
+  if (record->GetFactory()(&created) != FF_SUCCESS || !created) return false;
+  prototype.reset(created);
+  return true;
 }
 
 FFUInt32 Capability(FFUInt32 cap) {
@@ -88,8 +93,7 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
     }
     case FF_INITIALISE: return MixedValue(EnsurePrototype() ? FF_SUCCESS : FF_FAIL);
     case FF_DEINITIALISE:
-      delete prototype;
-      prototype = nullptr;
+      prototype.reset();
       return MixedValue(FF_SUCCESS);
     case FF_GETNUMPARAMETERS: return EnsurePrototype() ? MixedValue(prototype->GetNumParams()) : kFail;
     case FF_GETPARAMETERNAME: return EnsurePrototype() ? MixedPointer(prototype->GetParamName(index)) : kFail;

@@ -38,6 +38,9 @@ void ProbePluginLoad(const std::string& path, int seconds) {
     }
     usleep(10000);
   }
+  // The child exits 0 whenever the load returns; anything else is a crash (a
+  // sanitizer's handler turns the signal into exit status 1).
   if (WIFSIGNALED(status))
     throw PluginError(path + ": the plugin crashed while loading (" + strsignal(WTERMSIG(status)) + ")");
+  if (WEXITSTATUS(status) != 0) throw PluginError(path + ": the plugin crashed while loading");
 }

@@ -242,7 +242,8 @@ TEST_F(Command, DecodesColoursByTheMatrixAndRangeTheInputIsTaggedWith) {
     WriteFlatYuv((folder / (std::string(c.name) + ".mkv")).string(), c.y, c.cb, c.cr, c.matrix, c.range);
     Outcome run = Stargarden("render " + kPassThrough + " -i " + c.name + ".mkv -n 1 -o " + c.name + ".png");
     ASSERT_EQ(run.status, 0) << run.err;
-    const uint8_t* p = Decode(std::string(c.name) + ".png")[0].At(8, 8);
+    const auto frames = Decode(std::string(c.name) + ".png");  // kept: p points into it
+    const uint8_t* p = frames[0].At(8, 8);
     EXPECT_NEAR(p[0], c.r, 3) << c.name;
     EXPECT_NEAR(p[1], c.g, 3) << c.name;
     EXPECT_NEAR(p[2], c.b, 3) << c.name;
