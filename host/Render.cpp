@@ -129,11 +129,13 @@ RenderResult Render(const RenderJob& job) {
 
   // Three stages overlap: decoding on one thread, the GL work on this one
   // (the context is current here), encoding on a third.
+  // Everything the stages use is made before them: their threads are joined
+  // before any of it goes.
+  Progress progress(job.progress);
   const Image picture(result.width, result.height);
   FrameRing<InputFrame> decoded(kRingFrames, {picture, input2 ? picture : Image()});
   FrameRing<Image> drawn(kRingFrames, picture);
   Stages stages({[&] { decoded.Stop(); }, [&] { drawn.Stop(); }});
-  Progress progress(job.progress);
   Clock::time_point start = Clock::now();
   stages.Start([&] {
     for (int k = 0; k < frames; ++k) {
