@@ -86,8 +86,9 @@ struct SoundTrack::State {
     bool opus = IsMatroska(output->oformat);
     const AVCodec* encoding = avcodec_find_encoder_by_name(opus ? "libopus" : "aac");
     if (!encoding || avformat_query_codec(output->oformat, encoding->id, FF_COMPLIANCE_NORMAL) != 1)
-      throw MediaError(std::string("it takes neither ") + avcodec_get_name(given->codec_id) + " audio nor " +
-                       (opus ? "Opus" : "AAC") + ": use --no-audio");
+      throw MediaError(std::string("it cannot hold the input's ") + avcodec_get_name(given->codec_id) + " audio" +
+                       (encoding && encoding->id == given->codec_id ? "" : opus ? " nor Opus" : " nor AAC") +
+                       ": use --no-audio");
     encoder = avcodec_alloc_context3(encoding);
     int rate = 48000;  // Opus takes only 48 kHz among common rates
     for (const int* r = encoding->supported_samplerates; !opus && r && *r; ++r)
@@ -101,19 +102,22 @@ struct SoundTrack::State {
     Check(avcodec_open2(encoder, encoding, nullptr), "encoder");
     Check(avcodec_parameters_from_context(out->codecpar, encoder), "encoder");
     out->time_base = encoder->time_base;
+    fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096);
+    wanted = std::llround(length * rate);
+  }
 
+  // From the first decoded frame: some decoders learn their sample format only then.
+  void OpenResampler(const AVFrame* frame) {
     AVChannelLayout from;
-    if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&from, decoder->ch_layout.nb_channels);
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&from, frame->ch_layout.nb_channels);
     else
-      av_channel_layout_copy(&from, &decoder->ch_layout);
-    int made = swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt, rate, &from,
-                                   decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
+      av_channel_layout_copy(&from, &frame->ch_layout);
+    int made = swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt, encoder->sample_rate, &from,
+                                   static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&from);
     Check(made, "resampler");
     Check(swr_init(resampler), "resampler");
-    fifo = av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096);
-    wanted = std::llround(length * rate);
   }
 
   void Mux(AVPacket* p) {
@@ -150,6 +154,7 @@ struct SoundTrack::State {
       int64_t time = frame ? frame->best_effort_timestamp : AV_NOPTS_VALUE;
       if (time == AV_NOPTS_VALUE) return;
       nextSample = std::llround((time * av_q2d(in->time_base) - origin) * encoder->sample_rate);
+      OpenResampler(frame);
     }
     int room = swr_get_out_samples(resampler, frame ? frame->nb_samples : 0);
     if (room <= 0) return;

@@ -189,7 +189,7 @@ TEST_F(Command, CodecsOutsideTheirContainersAndSizesTheyCannotTakeAreRefused) {
       {"--size 33x19 -o out.mp4", "h264 needs an even width and height, not 33x19: use 32x18 or 34x20"},
       {"--codec hap-q --size 66x38 -o out.mov", "not 66x38: use 64x36 or 68x40"},
       // Sound the container takes in no form.
-      {"-i clip.mp4 -o out.y4m", "it takes neither aac audio nor AAC: use --no-audio"},
+      {"-i clip.mp4 -o out.y4m", "cannot write out.y4m: it cannot hold the input's aac audio: use --no-audio"},
   };
   std::vector<std::string> before = Files();
   for (const Case& c : cases) {
