@@ -102,8 +102,9 @@ std::string SizeProblem(const VideoCodec& codec, int width, int height) {
   int m = codec.multiple;
   if (width % m == 0 && height % m == 0) return "";
   auto up = [&](int side) { return (side + m - 1) / m * m; };
-  return std::string(codec.name) + " needs " + Sides(m) + ", not " + SizeText(width, height) + ": use " +
-         SizeText(RoundDown(width, m), RoundDown(height, m)) + " or " + SizeText(up(width), up(height));
+  std::string smaller = SizeText(RoundDown(width, m), RoundDown(height, m)), larger = SizeText(up(width), up(height));
+  return std::string(codec.name) + " needs " + Sides(m) + ", not " + SizeText(width, height) + ": use " + smaller +
+         (smaller == larger ? "" : " or " + larger);
 }
 
 std::string FitSizeToCodec(const std::string& output, const std::string& codec, int& width, int& height) {

@@ -188,6 +188,8 @@ TEST_F(Command, CodecsOutsideTheirContainersAndSizesTheyCannotTakeAreRefused) {
       {"--codec png --quality low -o out.mov", "png has one quality only"},
       {"--size 33x19 -o out.mp4", "h264 needs an even width and height, not 33x19: use 32x18 or 34x20"},
       {"--codec hap-q --size 66x38 -o out.mov", "not 66x38: use 64x36 or 68x40"},
+      {"--codec hap --size 3x5 -o out.mov", "not 3x5: use 4x4 or 4x8"},
+      {"--size 1x1 -o out.mp4", "not 1x1: use 2x2\n"},
       // Sound the container takes in no form.
       {"-i clip.mp4 -o out.y4m", "cannot write out.y4m: it cannot hold the input's aac audio: use --no-audio"},
   };
