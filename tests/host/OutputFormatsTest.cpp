@@ -115,22 +115,25 @@ TEST_F(Command, AnInputSizeRendersRoundedToWhatTheCodecTakes) {
   }
 }
 
+// QuickTime names the variant with its four-letter tag, which VJ software and
+// editors go by: HAP, HAP Alpha, HAP Q; ProRes Proxy, Standard, HQ, 4444.
 TEST_F(Command, EachCodecWritesFramesThatDecodeAtTheirSize) {
   struct Case {
-    std::string options, output, decoder;
+    std::string options, output, decoder, tag;
   } cases[] = {
-      {"", "default.mp4", "h264"},
-      {"--quality low", "default.webm", "vp9"},
-      {"--codec h264 --quality best", "h264.mkv", "h264"},
-      {"--codec vp9", "vp9.mp4", "vp9"},
-      {"--codec hap", "hap.mov", "hap"},
-      {"--codec hap-alpha", "hapa.mov", "hap"},
-      {"--codec hap-q", "hapq.mov", "hap"},
-      {"--codec prores --quality low", "prores.mov", "prores"},
-      {"--codec prores", "prores.mkv", "prores"},
-      {"--codec prores-4444 --quality best", "p4.mov", "prores"},
-      {"--codec png", "png.mov", "png"},
-      {"--codec qtrle", "qtrle.mov", "qtrle"},
+      {"", "default.mp4", "h264", "avc1"},
+      {"--quality low", "default.webm", "vp9", ""},
+      {"--codec h264 --quality best", "h264.mkv", "h264", ""},
+      {"--codec vp9", "vp9.mp4", "vp9", "vp09"},
+      {"--codec hap", "hap.mov", "hap", "Hap1"},
+      {"--codec hap-alpha", "hapa.mov", "hap", "Hap5"},
+      {"--codec hap-q", "hapq.mov", "hap", "HapY"},
+      {"--codec prores --quality low", "proxy.mov", "prores", "apco"},
+      {"--codec prores", "standard.mov", "prores", "apcn"},
+      {"--codec prores --quality best", "hq.mkv", "prores", ""},
+      {"--codec prores-4444 --quality best", "p4.mov", "prores", "ap4h"},
+      {"--codec png", "png.mov", "png", "png "},
+      {"--codec qtrle", "qtrle.mov", "qtrle", "rle "},
   };
   for (const Case& c : cases) {
     Outcome run = Stargarden("render " + kPassThrough + " -q -n 6 --size 96x64 " + c.options + " -o " + c.output);
@@ -138,7 +141,9 @@ TEST_F(Command, EachCodecWritesFramesThatDecodeAtTheirSize) {
     AVFormatContext* format = nullptr;
     ASSERT_EQ(avformat_open_input(&format, (folder / c.output).c_str(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
-    EXPECT_EQ(avcodec_get_name(format->streams[0]->codecpar->codec_id), c.decoder) << c.output;
+    const AVCodecParameters* video = format->streams[0]->codecpar;
+    EXPECT_EQ(avcodec_get_name(video->codec_id), c.decoder) << c.output;
+    if (!c.tag.empty()) EXPECT_EQ(std::string(reinterpret_cast<const char*>(&video->codec_tag), 4), c.tag) << c.output;
     avformat_close_input(&format);
     std::vector<Image> frames = Decode(c.output);
     ASSERT_EQ(frames.size(), 6u) << c.output;
