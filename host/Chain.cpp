@@ -1,5 +1,6 @@
 #include "Chain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -111,6 +112,7 @@ void EffectChain::Start(int width, int height, bool powerOfTwoTextures) {
   for (Link& link : links) {
     link.instance = std::make_unique<Instance>(*link.plugin, width, height);
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
+    link.textures.resize(link.inputs);
   }
 }
 
@@ -119,11 +121,11 @@ RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* sec
     links[s.link].instance->Set(s.index, SettingValue(s.setting, frame, frames));
   FFGLTextureStruct* picture = input;
   for (Link& link : links) {
-    std::vector<FFGLTextureStruct*> inputs = {picture, second};
-    inputs.resize(link.inputs);
+    FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
+    std::copy(offered, offered + link.inputs, link.textures.begin());
     ResetGlDefaults();  // the clear too must not go through the last plugin's leftovers
     link.target->Clear();
-    if (link.instance->Process(inputs, link.target->Framebuffer()) != FF_SUCCESS)
+    if (link.instance->Process(link.textures, link.target->Framebuffer()) != FF_SUCCESS)
       throw PluginError(link.plugin->Path() + ": the effect failed to draw frame " + std::to_string(frame));
     picture = link.target->Texture();
   }

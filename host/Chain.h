@@ -40,6 +40,7 @@ class EffectChain {
     FFUInt32 inputs;  // 0 for a source, 2 for a mixer
     std::unique_ptr<Instance> instance;
     std::unique_ptr<RenderTarget> target;
+    std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
   };
   struct BoundSetting {
     size_t link;
