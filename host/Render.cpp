@@ -128,9 +128,8 @@ RenderResult Render(const RenderJob& job) {
   result.encoder = writer.Encoder();
 
   // Three stages overlap: decoding on one thread, the GL work on this one
-  // (the context is current here), encoding on a third.
-  // Everything the stages use is made before them: their threads are joined
-  // before any of it goes.
+  // (the context is current here), encoding on a third. Everything they use
+  // is made before their threads, which are joined before any of it goes.
   Progress progress(job.progress);
   const Image picture(result.width, result.height);
   FrameRing<InputFrame> decoded(kRingFrames, {picture, input2 ? picture : Image()});
