@@ -57,7 +57,7 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
   for (const std::string& path : plugins) {
     std::shared_ptr<Plugin>& plugin = loaded[path];
     if (!plugin) plugin = std::make_shared<Plugin>(path);
-    links.push_back({plugin, InputCount(*plugin), nullptr, nullptr});
+    links.push_back({plugin, InputCount(*plugin), nullptr, nullptr, {}});
   }
   for (const Setting& s : wanted) settings.push_back(Bind(s));
 }

@@ -153,8 +153,21 @@ TEST_P(InstanceChurn, CyclesGrowNeitherTheHeapNorTheGlNamesInUse) {
     if (i < window) firstFloor = std::min(firstFloor, HeapInUse());
     if (i >= cycles - window) lastFloor = std::min(lastFloor, HeapInUse());
   }
+  // Under load Mesa has been seen to hold a whole buffer (30 MB for the box
+  // template) through an entire window. A leak's floor only rises, so a higher
+  // floor is measured again over up to three further windows before it counts.
+  constexpr long kAllowance = 4 * 1024 * 1024;
+  auto growthOf = [&](size_t floor) { return static_cast<long>(floor) - static_cast<long>(firstFloor); };
+  for (int retry = 0; retry < 3 && growthOf(lastFloor) >= kAllowance; ++retry) {
+    lastFloor = SIZE_MAX;
+    for (int i = 0; i < window; ++i) {
+      ASSERT_NO_FATAL_FAILURE(cycle(i));
+      glFinish();
+      lastFloor = std::min(lastFloor, HeapInUse());
+    }
+  }
   const std::vector<int> namesAfter = LiveGlNames();
-  const long growth = static_cast<long>(lastFloor) - static_cast<long>(firstFloor);
+  const long growth = growthOf(lastFloor);
   auto total = [](const std::vector<int>& names) { return std::accumulate(names.begin(), names.end(), 0); };
   printf("%s: %d cycles, heap in use (floor) %zu -> %zu bytes (%+ld), live GL names %d -> %d\n", GetParam().c_str(),
          cycles, firstFloor, lastFloor, growth, total(namesBefore), total(namesAfter));
@@ -162,7 +175,7 @@ TEST_P(InstanceChurn, CyclesGrowNeitherTheHeapNorTheGlNamesInUse) {
   // The floor wanders by some 100 KiB and at times stands 2 MiB higher for a
   // few dozen cycles; a leak of a frame-sized buffer passes 4 MiB within the
   // suite's 100 cycles, one of 420 bytes a cycle within 10,000.
-  EXPECT_LT(growth, 4 * 1024 * 1024);
+  EXPECT_LT(growth, kAllowance);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEffect, InstanceChurn, testing::ValuesIn(EffectNames()));
