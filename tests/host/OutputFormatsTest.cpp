@@ -26,7 +26,9 @@ uint8_t Alpha(const Image& image, bool lowest) {
 
 TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
   WriteClip((folder / "aac.mp4").string(), {});
-  WriteClip((folder / "pcm.mkv").string(), {.audio = AV_CODEC_ID_PCM_S16LE, .sampleRate = 44100});
+  ClipSpec pcm;
+  pcm.audio = AV_CODEC_ID_PCM_S16LE, pcm.sampleRate = 44100;
+  WriteClip((folder / "pcm.mkv").string(), pcm);
   struct Case {
     const char *input, *output, *codec;
   } cases[] = {
@@ -76,8 +78,10 @@ TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
 // shows by the end of a minute.
 TEST_F(Command, SoundStaysInStepOverAMinute) {
   const AVRational ntsc = {30000, 1001};
-  WriteClip((folder / "long.mkv").string(),
-            {.width = 16, .height = 16, .fps = ntsc, .seconds = 62, .audio = AV_CODEC_ID_PCM_S16LE, .sampleRate = 44100});
+  ClipSpec minute;
+  minute.width = minute.height = 16, minute.fps = ntsc, minute.seconds = 62;
+  minute.audio = AV_CODEC_ID_PCM_S16LE, minute.sampleRate = 44100;
+  WriteClip((folder / "long.mkv").string(), minute);
   for (const char* name : {"long.mp4", "long.webm"}) {
     Outcome run = Stargarden("render " + kPassThrough + " -q -i long.mkv --seek 0.5 -o " + name);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -91,8 +95,9 @@ TEST_F(Command, SoundStaysInStepOverAMinute) {
 }
 
 TEST_F(Command, AnInputSizeRendersRoundedToWhatTheCodecTakes) {
-  WriteClip((folder / "odd.mkv").string(), {.width = 33, .height = 19, .seconds = 0.2, .video = AV_CODEC_ID_FFV1,
-                                            .audio = AV_CODEC_ID_NONE});
+  ClipSpec odd;
+  odd.width = 33, odd.height = 19, odd.seconds = 0.2, odd.video = AV_CODEC_ID_FFV1, odd.audio = AV_CODEC_ID_NONE;
+  WriteClip((folder / "odd.mkv").string(), odd);
   struct Case {
     std::string args;
     int width, height;
@@ -143,7 +148,9 @@ TEST_F(Command, EachCodecWritesFramesThatDecodeAtTheirSize) {
     ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
     const AVCodecParameters* video = format->streams[0]->codecpar;
     EXPECT_EQ(avcodec_get_name(video->codec_id), c.decoder) << c.output;
-    if (!c.tag.empty()) EXPECT_EQ(std::string(reinterpret_cast<const char*>(&video->codec_tag), 4), c.tag) << c.output;
+    if (!c.tag.empty()) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&video->codec_tag), 4), c.tag) << c.output;
+    }
     avformat_close_input(&format);
     std::vector<Image> frames = Decode(c.output);
     ASSERT_EQ(frames.size(), 6u) << c.output;
@@ -181,7 +188,9 @@ TEST_F(Command, TheEffectsAlphaReachesCodecsThatKeepIt) {
 }
 
 TEST_F(Command, CodecsOutsideTheirContainersAndSizesTheyCannotTakeAreRefused) {
-  WriteClip((folder / "clip.mp4").string(), {.seconds = 0.2});
+  ClipSpec brief;
+  brief.seconds = 0.2;
+  WriteClip((folder / "clip.mp4").string(), brief);
   struct Case {
     std::string args, message;
   } cases[] = {
