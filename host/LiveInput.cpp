@@ -6,13 +6,13 @@ extern "C" {
 
 #include "TestPattern.h"
 
-LiveInput::LiveInput(const std::string& spec) {
-  if (spec == "pattern") return;
-  path = spec;
-  if (spec == "camera" || spec.rfind("camera:", 0) == 0) {
+LiveInput::LiveInput(const std::string& source) {
+  if (source == "pattern") return;
+  path = source;
+  if (source == "camera" || source.rfind("camera:", 0) == 0) {
     avdevice_register_all();
     format = "video4linux2";
-    path = spec == "camera" ? "/dev/video0" : spec.substr(7);
+    path = source == "camera" ? "/dev/video0" : source.substr(7);
   }
   reader.emplace(path, format);
 }

@@ -17,7 +17,7 @@
 
 class LiveInput {
  public:
-  explicit LiveInput(const std::string& spec);
+  explicit LiveInput(const std::string& source);
 
   Size NaturalSize() const;  // the input's own size, 640x360 for the pattern
   double FrameRate() const;  // 30 when the input does not say

@@ -15,7 +15,7 @@
 
 #include "FFmpeg.h"
 
-struct ClipSpec {
+struct ClipShape {
   int width = 32, height = 32;
   AVRational fps = {25, 1};
   double seconds = 4;
@@ -35,12 +35,12 @@ struct Encoder {
   ~Encoder() { avcodec_free_context(&codec); }
 };
 
-inline void Open(Encoder& e, AVFormatContext* container, AVCodecID id, void (*setUp)(AVCodecContext*, const ClipSpec&),
-                 const ClipSpec& spec) {
+inline void Open(Encoder& e, AVFormatContext* container, AVCodecID id, void (*setUp)(AVCodecContext*, const ClipShape&),
+                 const ClipShape& clip) {
   const AVCodec* encoder = avcodec_find_encoder(id);
   ASSERT_NE(encoder, nullptr) << avcodec_get_name(id);
   e.codec = avcodec_alloc_context3(encoder);
-  setUp(e.codec, spec);
+  setUp(e.codec, clip);
   if (container->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   ASSERT_GE(avcodec_open2(e.codec, encoder, nullptr), 0) << avcodec_get_name(id);
   e.stream = avformat_new_stream(container, nullptr);
@@ -62,12 +62,12 @@ inline void Send(Encoder& e, AVFormatContext* container, AVFrame* frame) {
 
 }  // namespace clips
 
-inline void WriteClip(const std::string& path, const ClipSpec& spec) {
+inline void WriteClip(const std::string& path, const ClipShape& clip) {
   av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics
   AVFormatContext* container = nullptr;
   ASSERT_GE(avformat_alloc_output_context2(&container, nullptr, nullptr, path.c_str()), 0);
   clips::Encoder video, audio;
-  clips::Open(video, container, spec.video, [](AVCodecContext* c, const ClipSpec& s) {
+  clips::Open(video, container, clip.video, [](AVCodecContext* c, const ClipShape& s) {
     c->width = s.width;
     c->height = s.height;
     c->time_base = av_inv_q(s.fps);
@@ -75,52 +75,52 @@ inline void WriteClip(const std::string& path, const ClipSpec& spec) {
     c->pix_fmt = c->codec->pix_fmts ? c->codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * 2;
-  }, spec);
-  bool sound = spec.audio != AV_CODEC_ID_NONE;
+  }, clip);
+  bool sound = clip.audio != AV_CODEC_ID_NONE;
   if (sound)
-    clips::Open(audio, container, spec.audio, [](AVCodecContext* c, const ClipSpec& s) {
+    clips::Open(audio, container, clip.audio, [](AVCodecContext* c, const ClipShape& s) {
       c->sample_rate = s.sampleRate;
       c->sample_fmt = c->codec->sample_fmts[0];
       av_channel_layout_default(&c->ch_layout, 1);
       c->time_base = {1, s.sampleRate};
       c->bit_rate = 128000;
-    }, spec);
+    }, clip);
   ASSERT_GE(avio_open(&container->pb, path.c_str(), AVIO_FLAG_WRITE), 0);
   ASSERT_GE(avformat_write_header(container, nullptr), 0);
 
   AVFrame* picture = av_frame_alloc();
   picture->format = video.codec->pix_fmt;
-  picture->width = spec.width;
-  picture->height = spec.height;
+  picture->width = clip.width;
+  picture->height = clip.height;
   av_frame_get_buffer(picture, 0);
   AVFrame* samples = av_frame_alloc();
   int chunk = sound && audio.codec->frame_size > 0 ? audio.codec->frame_size : 1024;
-  int64_t frames = std::llround(spec.seconds * av_q2d(spec.fps));
-  int64_t sampleCount = std::llround(spec.seconds * spec.sampleRate), sampleDone = 0;
+  int64_t frames = std::llround(clip.seconds * av_q2d(clip.fps));
+  int64_t sampleCount = std::llround(clip.seconds * clip.sampleRate), sampleDone = 0;
   for (int64_t k = 0; k < frames; ++k) {
     av_frame_make_writable(picture);
-    bool white = FirstFrameOfSecond(static_cast<int>(av_rescale(k, spec.fps.den, spec.fps.num)), spec.fps) == k;
+    bool white = FirstFrameOfSecond(static_cast<int>(av_rescale(k, clip.fps.den, clip.fps.num)), clip.fps) == k;
     // Luma and chroma planes of any 8-bit YUV format: white or black, no colour.
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(video.codec->pix_fmt);
     for (int plane = 0; plane < 3 && picture->data[plane]; ++plane) {
-      int rows = plane ? AV_CEIL_RSHIFT(spec.height, d->log2_chroma_h) : spec.height;
+      int rows = plane ? AV_CEIL_RSHIFT(clip.height, d->log2_chroma_h) : clip.height;
       std::fill(picture->data[plane], picture->data[plane] + rows * picture->linesize[plane],
                 plane ? 128 : white ? 235 : 16);
     }
     picture->pts = k;
     clips::Send(video, container, picture);
     // The sound up to the end of this frame.
-    int64_t until = k + 1 == frames ? sampleCount : av_rescale(k + 1, spec.sampleRate * spec.fps.den, spec.fps.num);
+    int64_t until = k + 1 == frames ? sampleCount : av_rescale(k + 1, clip.sampleRate * clip.fps.den, clip.fps.num);
     while (sound && sampleDone + chunk <= until) {
       samples->nb_samples = chunk;
       samples->format = audio.codec->sample_fmt;
-      samples->sample_rate = spec.sampleRate;
+      samples->sample_rate = clip.sampleRate;
       av_channel_layout_default(&samples->ch_layout, 1);
       av_frame_get_buffer(samples, 0);
       for (int i = 0; i < chunk; ++i) {
         int64_t n = sampleDone + i;
-        int64_t sinceSecond = n % spec.sampleRate;
-        double value = sinceSecond < spec.sampleRate / 200 ? 0.8 * std::sin(2 * M_PI * 1000.0 * n / spec.sampleRate) : 0;
+        int64_t sinceSecond = n % clip.sampleRate;
+        double value = sinceSecond < clip.sampleRate / 200 ? 0.8 * std::sin(2 * M_PI * 1000.0 * n / clip.sampleRate) : 0;
         if (samples->format == AV_SAMPLE_FMT_S16)
           reinterpret_cast<int16_t*>(samples->data[0])[i] = static_cast<int16_t>(value * 32767);
         else

@@ -26,7 +26,7 @@ uint8_t Alpha(const Image& image, bool lowest) {
 
 TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
   WriteClip((folder / "aac.mp4").string(), {});
-  ClipSpec pcm;
+  ClipShape pcm;
   pcm.audio = AV_CODEC_ID_PCM_S16LE, pcm.sampleRate = 44100;
   WriteClip((folder / "pcm.mkv").string(), pcm);
   struct Case {
@@ -78,7 +78,7 @@ TEST_F(Command, SoundGoesAlongCutToTheRenderedRangeAndInStep) {
 // shows by the end of a minute.
 TEST_F(Command, SoundStaysInStepOverAMinute) {
   const AVRational ntsc = {30000, 1001};
-  ClipSpec minute;
+  ClipShape minute;
   minute.width = minute.height = 16, minute.fps = ntsc, minute.seconds = 62;
   minute.audio = AV_CODEC_ID_PCM_S16LE, minute.sampleRate = 44100;
   WriteClip((folder / "long.mkv").string(), minute);
@@ -95,7 +95,7 @@ TEST_F(Command, SoundStaysInStepOverAMinute) {
 }
 
 TEST_F(Command, AnInputSizeRendersRoundedToWhatTheCodecTakes) {
-  ClipSpec odd;
+  ClipShape odd;
   odd.width = 33, odd.height = 19, odd.seconds = 0.2, odd.video = AV_CODEC_ID_FFV1, odd.audio = AV_CODEC_ID_NONE;
   WriteClip((folder / "odd.mkv").string(), odd);
   struct Case {
@@ -188,7 +188,7 @@ TEST_F(Command, TheEffectsAlphaReachesCodecsThatKeepIt) {
 }
 
 TEST_F(Command, CodecsOutsideTheirContainersAndSizesTheyCannotTakeAreRefused) {
-  ClipSpec brief;
+  ClipShape brief;
   brief.seconds = 0.2;
   WriteClip((folder / "clip.mp4").string(), brief);
   struct Case {
