@@ -111,7 +111,6 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
 
   shader.BindShader();
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
@@ -133,12 +132,9 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
   glVertexPointer(2, GL_FLOAT, sizeof(voxels::LatticePoint), nullptr);
   DrawLayers();
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-  shader.UnbindShader();
-  glPopClientAttrib();
   if (freeze) history.AdvanceWriteIndex();
-  return FF_SUCCESS;  // the pass puts blending, point smoothing and the textures back
+  return FF_SUCCESS;  // the pass puts the program, arrays, blending, point smoothing and textures back
 }
 
 // Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
