@@ -9,6 +9,10 @@ namespace {
 
 constexpr int kMaxOperations = 64;
 constexpr size_t kMaxLive = 4;
+constexpr size_t kMaxStale = 16;  // released ids remembered for stale calls
+// Creating or releasing an instance costs a lifecycle; a script starts with
+// kMaxLifecycles and earns one back every kPlaysPerLifecycle Plays.
+constexpr unsigned kMaxLifecycles = 8, kPlaysPerLifecycle = 16;
 constexpr int kTargetSize = 256;  // the script's framebuffer; viewports stay inside it
 
 // Float bits a host can send: zeros, NaNs, infinities, denormals, the largest
@@ -79,7 +83,8 @@ class PlugMainScript::Bytes {
   size_t size, at = 0;
 };
 
-PlugMainScript::PlugMainScript(PlugMainFunction plugMain) : plugMain(plugMain) {
+PlugMainScript::PlugMainScript(PlugMainFunction plugMain)
+    : plugMain(plugMain), credit(kMaxLifecycles * kPlaysPerLifecycle) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   std::vector<uint8_t> pixels(64 * 64 * 4);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
@@ -94,12 +99,6 @@ PlugMainScript::PlugMainScript(PlugMainFunction plugMain) : plugMain(plugMain) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
   glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-}
-
-PlugMainScript::~PlugMainScript() {
-  glDeleteFramebuffersEXT(1, &framebuffer);
-  glDeleteRenderbuffersEXT(1, &colour);
-  glDeleteTextures(1, &texture);
 }
 
 FFMixed PlugMainScript::Call(FFUInt32 code, FFMixed input, FFInstanceID id) {
@@ -121,7 +120,8 @@ FFInstanceID PlugMainScript::PickInstance(Bytes& bytes) {
 void PlugMainScript::Instantiate(Bytes& bytes) {
   FFGLViewportStruct viewport{bytes.U8(), bytes.U8(), bytes.Size() % 2049, bytes.Size() % 2049};
   const bool none = bytes.U8() % 8 == 0;
-  if (live.size() >= kMaxLive) return;
+  if (live.size() >= kMaxLive || credit < kPlaysPerLifecycle) return;
+  credit -= kPlaysPerLifecycle;
   FFMixed answer = Call(FF_INSTANTIATEGL, none ? MixedPointer(nullptr) : MixedPointer(&viewport), nullptr);
   if (!Failed(answer)) {
     live.push_back(answer.PointerValue);
@@ -131,6 +131,8 @@ void PlugMainScript::Instantiate(Bytes& bytes) {
 
 void PlugMainScript::Deinstantiate(Bytes& bytes) {
   FFInstanceID id = PickInstance(bytes);
+  if (credit < kPlaysPerLifecycle) return;
+  credit -= kPlaysPerLifecycle;
   Call(FF_DEINSTANTIATEGL, MixedValue(0), id);
   auto found = std::find(live.begin(), live.end(), id);
   if (found != live.end()) {
@@ -185,12 +187,32 @@ void PlugMainScript::AnyCode(Bytes& bytes) {
   Call(code, input, PickInstance(bytes));
 }
 
+PlugMainScript::~PlugMainScript() {
+  for (FFInstanceID id : live) Call(FF_DEINSTANTIATEGL, MixedValue(0), id);
+  glDeleteFramebuffersEXT(1, &framebuffer);
+  glDeleteRenderbuffersEXT(1, &colour);
+  glDeleteTextures(1, &texture);
+}
+
 void PlugMainScript::Play(const uint8_t* data, size_t size) {
   Bytes bytes(data, size);
+  credit = std::min(credit + 1, kMaxLifecycles * kPlaysPerLifecycle);
   for (int op = 0; op < kMaxOperations && !bytes.Done(); ++op) {
-    switch (bytes.U8() % 10) {
-      case 0: Instantiate(bytes); break;
-      case 1: Deinstantiate(bytes); break;
+    // An instance is created or released by one operation in 128 each, and
+    // seldom over a long run (see kPlaysPerLifecycle): in a host an instance
+    // lives for many frames, and creating one allocates its frame history
+    // (32 MB for the tunnel), which would otherwise take most of the fuzzer's
+    // time. Operation bytes 0 to 9 keep one meaning each.
+    const uint8_t code = bytes.U8();
+    if (code < 2) {
+      Instantiate(bytes);
+      continue;
+    }
+    if (code < 4) {
+      Deinstantiate(bytes);
+      continue;
+    }
+    switch (code % 8) {
       case 2: SetParameter(bytes); break;
       case 3: Call(FF_GETPARAMETER, MixedValue(bytes.Index()), PickInstance(bytes)); break;
       case 4: {
@@ -209,12 +231,12 @@ void PlugMainScript::Play(const uint8_t* data, size_t size) {
       }
       case 7: {  // the global queries, names read to their 16 bytes
         const FFUInt32 index = bytes.Index();
-        for (FFUInt32 code : {FF_GETNUMPARAMETERS, FF_GETPARAMETERTYPE, FF_GETPARAMETERDEFAULT, FF_GETPLUGINCAPS})
-          Call(code, MixedValue(index), nullptr);
+        for (FFUInt32 query : {FF_GETNUMPARAMETERS, FF_GETPARAMETERTYPE, FF_GETPARAMETERDEFAULT, FF_GETPLUGINCAPS})
+          Call(query, MixedValue(index), nullptr);
         Touch(Call(FF_GETPARAMETERNAME, MixedValue(index), nullptr), 16);
         break;
       }
-      case 8: AnyCode(bytes); break;
+      case 0: AnyCode(bytes); break;
       default: {  // a sweep over the table and past its end on one instance
         FFInstanceID id = PickInstance(bytes);
         for (FFUInt32 i = 0, n = bytes.U8(); i < n; ++i) {
@@ -225,11 +247,7 @@ void PlugMainScript::Play(const uint8_t* data, size_t size) {
       }
     }
   }
-  while (!live.empty()) {
-    Call(FF_DEINSTANTIATEGL, MixedValue(0), live.back());
-    live.pop_back();
-  }
-  stale.clear();
+  if (stale.size() > kMaxStale) stale.erase(stale.begin(), stale.end() - kMaxStale);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   while (glGetError() != GL_NO_ERROR) {
   }

@@ -8,7 +8,13 @@
 // The fuzzer and the corpus replay test play the same bytes the same way:
 //
 //   PlugMainScript script(plugMain);  // any plugMain, on the current GL context
-//   script.Play(data, size);          // every instance it made is gone afterwards
+//   script.Play(data, size);          // instances it made live on into the next Play
+//
+// Instances live from one Play to the next, as a host keeps them from frame to
+// frame, so that a fuzzer spends its time calling them rather than creating
+// them, and a long run creates and releases them seldom; the script releases
+// those still alive when it is destroyed. A fault found may therefore need
+// inputs played before it in the same run, and its reproducer alone may pass.
 //
 // Pointers the plugin is given always point at real memory of the right type
 // (or are null): a host cannot do worse without crashing itself first.
@@ -46,6 +52,7 @@ class PlugMainScript {
 
   PlugMainFunction plugMain;
   std::vector<FFInstanceID> live, stale;
+  unsigned credit;  // for creating and releasing instances, in 1/kPlaysPerLifecycle steps
   uint64_t calls = 0;
   unsigned texture = 0, framebuffer = 0, colour = 0;
 };

@@ -1,6 +1,7 @@
 // The kept fuzzer inputs, fuzz/seeds and fuzz/crashes, played through each
-// effect's plugMain as the fuzzer plays them. Afterwards the plugin still makes
-// an instance that draws a frame, and OpenGL has no error pending.
+// effect's plugMain as the fuzzer replays a reproducer: each by a new script.
+// Afterwards the plugin still makes an instance that draws a frame, and OpenGL
+// has no error pending.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,14 +30,16 @@ class FuzzReplay : public GlTest, public testing::WithParamInterface<std::string
 
 TEST_P(FuzzReplay, EveryKeptInputLeavesAWorkingPlugin) {
   Plugin plugin(std::string(STARGARDEN_PLUGIN_DIR) + "/" + GetParam());
-  PlugMainScript script([&](FFUInt32 code, FFMixed in, FFInstanceID id) { return plugin.Call(code, in, id); });
   const auto inputs = KeptInputs();
   ASSERT_FALSE(inputs.empty());
   for (const auto& path : inputs) {
     SCOPED_TRACE(path.string());
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    script.Play(bytes.data(), bytes.size());
+    {  // each input alone, as the fuzzer replays a reproducer; its instances go with the script
+      PlugMainScript script([&](FFUInt32 code, FFMixed in, FFInstanceID id) { return plugin.Call(code, in, id); });
+      script.Play(bytes.data(), bytes.size());
+    }
 
     InputTexture input(64, 64);
     input.Fill({200, 100, 50, 255});
