@@ -11,8 +11,11 @@
 namespace {
 
 // Owned, so that a host unloading the plugin without FF_DEINITIALISE (or after
-// a global query that rebuilt it) does not leak it.
+// a global query that rebuilt it) does not leak it. Built once however many
+// host threads ask at the same time; FF_DEINITIALISE while another thread still
+// queries the plugin remains the host's fault.
 std::unique_ptr<CFreeFrameGLPlugin> prototype;
+std::mutex prototypeLock;
 
 const FFMixed kFail = MixedValue(FF_FAIL);
 
@@ -38,6 +41,7 @@ void SetLive(CFreeFrameGLPlugin* instance, bool alive) {
 }
 
 bool EnsurePrototype() {
+  std::lock_guard<std::mutex> hold(prototypeLock);
   if (prototype) return true;
   const CFFGLPluginInfo* record = CFFGLPluginInfo::Current();
   if (!record) return false;
@@ -92,9 +96,11 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
       return record ? MixedPointer(record->GetPluginInfo()) : kFail;
     }
     case FF_INITIALISE: return MixedValue(EnsurePrototype() ? FF_SUCCESS : FF_FAIL);
-    case FF_DEINITIALISE:
+    case FF_DEINITIALISE: {
+      std::lock_guard<std::mutex> hold(prototypeLock);
       prototype.reset();
       return MixedValue(FF_SUCCESS);
+    }
     case FF_GETNUMPARAMETERS: return EnsurePrototype() ? MixedValue(prototype->GetNumParams()) : kFail;
     case FF_GETPARAMETERNAME: return EnsurePrototype() ? MixedPointer(prototype->GetParamName(index)) : kFail;
     case FF_GETPARAMETERDEFAULT: return EnsurePrototype() ? MixedValue(prototype->GetParamDefault(index)) : kFail;
