@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Clips.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,14 +41,22 @@ class HostileInput : public testing::Test {
   static void SetUpTestSuite() {
     sources = fs::temp_directory_path() / ("stargarden-hostile-" + std::to_string(getpid()));
     fs::create_directories(sources / "seq");
-    for (const char* output : {"clip.mp4", "clip.mkv", "clip.mov", "seq/f.png"})
+    for (const char* output : {"clip.mp4", "clip.mkv", "clip.mov", "clip.webm", "seq/f.png"})
       Run(sources, "render " + kPassThrough + " -n 4 --size 48x32 -o " + output);
     Run(sources, "render " + kPassThrough + " -n 1 --size 48x32 -o still.png");
+    // The command writes no JPEG: one picture straight from FFmpeg's encoder.
+    ClipShape jpeg;
+    jpeg.width = 48;
+    jpeg.fps = {1, 1};
+    jpeg.seconds = 1;
+    jpeg.video = AV_CODEC_ID_MJPEG;
+    jpeg.audio = AV_CODEC_ID_NONE;
+    WriteClip((sources / "still.jpg").string(), jpeg);
   }
   static void TearDownTestSuite() { fs::remove_all(sources); }
 
   void SetUp() override {
-    for (const char* source : {"clip.mp4", "clip.mkv", "clip.mov", "still.png", "seq/f_0004.png"})
+    for (const char* source : {"clip.mp4", "clip.mkv", "clip.mov", "clip.webm", "still.png", "still.jpg", "seq/f_0004.png"})
       ASSERT_TRUE(fs::exists(sources / source)) << "the command did not render " << source;
     folder = sources / testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(folder);
@@ -88,7 +98,7 @@ class HostileInput : public testing::Test {
 // ways, and under another format's name.
 TEST_F(HostileInput, CorruptMediaRendersOrIsRefused) {
   int files = 0;
-  for (const char* source : {"clip.mp4", "clip.mkv", "clip.mov", "still.png"}) {
+  for (const char* source : {"clip.mp4", "clip.mkv", "clip.mov", "clip.webm", "still.png", "still.jpg"}) {
     const std::string bytes = Slurp(sources / source);
     const std::string extension = fs::path(source).extension();
     std::vector<std::pair<std::string, std::string>> corpus;  // name, bytes
