@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Codecs.h"
+#include "ColourConversion.h"
 #include "FFmpeg.h"
 #include "Media.h"
 #include "SoundTrack.h"
@@ -134,12 +135,13 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
          std::to_string(height));
   }
   if (!(av_pix_fmt_desc_get(s.codec->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
-    // What the scaler writes below: BT.601 in video range, from sRGB pictures.
+    // What the conversion writes below: BT.601 in video range, from sRGB pictures.
     // Untagged, players guess BT.709 for HD sizes and shift the colours.
     s.codec->colorspace = AVCOL_SPC_SMPTE170M;
     s.codec->color_range = AVCOL_RANGE_MPEG;
     s.codec->color_primaries = AVCOL_PRI_BT709;
     s.codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+    if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P) s.codec->chroma_sample_location = AVCHROMA_LOC_CENTER;
   }
   if (!png) {
     s.codec->gop_size = 30;
@@ -153,9 +155,12 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   s.frame->width = width;
   s.frame->height = height;
   if (int r = av_frame_get_buffer(s.frame, 0); r < 0) fail(AvError(r));
-  s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, s.codec->pix_fmt, SWS_BICUBIC, nullptr,
-                           nullptr, nullptr);
-  if (!s.scale) fail("no conversion to " + std::string(av_get_pix_fmt_name(s.codec->pix_fmt)));
+  // 4:2:0 pictures by hand (RgbaToYuv420), every other format through swscale.
+  if (s.codec->pix_fmt != AV_PIX_FMT_YUV420P) {
+    s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, s.codec->pix_fmt, SWS_BICUBIC, nullptr,
+                             nullptr, nullptr);
+    if (!s.scale) fail("no conversion to " + std::string(av_get_pix_fmt_name(s.codec->pix_fmt)));
+  }
 
   std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -196,7 +201,10 @@ void MediaWriter::Write(const Image& image) {
   ForgetFfmpegErrors();
   State& s = *state;
   if (int r = av_frame_make_writable(s.frame); r < 0) throw MediaError("cannot encode: " + AvError(r));
-  ImageToFrame(s.scale, image, s.frame);
+  if (s.scale)
+    ImageToFrame(s.scale, image, s.frame);
+  else
+    RgbaToYuv420(image.rgba.data(), image.width, image.height, s.frame->data, s.frame->linesize);
   s.frame->pts = s.written;
   auto fail = [&](int r) {
     throw MediaError("cannot write " + finals[s.container ? 0 : static_cast<size_t>(s.written)] + ": " + AvError(r));

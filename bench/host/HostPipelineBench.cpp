@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "GlContext.h"
+#include "ColourConversion.h"
 #include "FFmpeg.h"
 #include "Media.h"
 #include "Render.h"
@@ -142,12 +143,13 @@ void BM_AgainstFfmpeg(benchmark::State& state) {
 void BM_PipelineFromPattern(benchmark::State& state) { RunPipeline(state, false); }
 void BM_PipelineFromVideo(benchmark::State& state) { RunPipeline(state, true); }
 
-// The render's two colour conversions at one size: a decoded YUV 4:2:0 frame
-// to the RGBA picture that is uploaded (range 1), and the read-back RGBA
-// picture to the encoder's YUV 4:2:0 (range 0), as the reader and writer do them.
+// The render's two colour conversions at one size: the read-back RGBA picture
+// to the encoder's YUV 4:2:0 as the writer does it (range 0) and through
+// swscale for comparison (range 2), and a decoded YUV 4:2:0 frame to the RGBA
+// picture that is uploaded (range 1), as the reader does it.
 void BM_ColourConversion(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = width * 9 / 16;
-  const bool toRgba = state.range(1);
+  const int64_t way = state.range(1);
   AVFrame* frame = av_frame_alloc();
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = width;
@@ -161,7 +163,9 @@ void BM_ColourConversion(benchmark::State& state) {
                                      nullptr, nullptr, nullptr);
   ImageToFrame(toYuv, image, frame);  // a real picture in the frame too
   for (auto _ : state) {
-    if (toRgba)
+    if (way == 0)
+      RgbaToYuv420(image.rgba.data(), width, height, frame->data, frame->linesize);
+    else if (way == 1)
       FrameToImage(toRgb, frame, image);
     else
       ImageToFrame(toYuv, image, frame);
@@ -185,6 +189,6 @@ void BM_TestPattern(benchmark::State& state) {
 BENCHMARK(BM_PipelineFromPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipelineFromVideo)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AgainstFfmpeg)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColourConversion)->ArgsProduct({{640, 1280}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourConversion)->ArgsProduct({{640, 1280}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestPattern)->Arg(640)->Arg(1280)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
