@@ -88,7 +88,8 @@ TEST_F(Command, LiveAndRenderFailWithOneLineAndStatus2) {
 TEST_F(Command, ASetOverridesThePreset) {
   std::ofstream(folder / "red.json") << R"({"effect": "QZParameterColour", "parameters": {"Red": 0.1, "Blue \"quoted\"": 0.2}})";
   ASSERT_EQ(Stargarden("render " + kColour + " -n 1 --size 8x8 -o a.png --preset red.json --set Red=0.9").status, 0);
-  const uint8_t* pixel = Decode("a.png")[0].At(4, 4);
+  const std::vector<Image> pictures = Decode("a.png");
+  const uint8_t* pixel = pictures[0].At(4, 4);
   EXPECT_NEAR(pixel[0], 0.9 * 255, 1);
   EXPECT_NEAR(pixel[2], 0.2 * 255, 1);
 }
