@@ -150,6 +150,9 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
     if (!chosen) av_opt_set(s.codec->priv_data, "preset", "veryfast", 0), av_opt_set(s.codec->priv_data, "crf", "18", 0);
     if (s.container->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
+  // As many encoding threads as FFmpeg finds cores for, as its command does;
+  // pictures one at a time, each packet the file of the frame just sent.
+  s.codec->thread_count = png ? 1 : 0;
   if (int r = avcodec_open2(s.codec, encoder, nullptr); r < 0) fail(AvError(r));
   s.frame->format = s.codec->pix_fmt;
   s.frame->width = width;

@@ -2,7 +2,9 @@
 // with the pass-through effect, whose drawing is one textured quad, so what
 // is measured is the host's pipeline. Frames per second are the items rate.
 // BM_AgainstFfmpeg renders a clip and has ffmpeg transcode the same clip with
-// the same x264 settings, in turn, and reports the ratios of wall and CPU time.
+// the same x264 settings, in turn, and reports the ratios of wall and CPU time;
+// host_cpu_vs_ffmpeg is the CPU of the same render through QZDrawNothing, the
+// host's own work without any drawing of an effect's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,7 +28,8 @@
 namespace {
 
 const std::string kPassThrough = STARGARDEN_PLUGIN_DIR "/QZPassThrough.so";
-constexpr int kFrames = 60;
+const std::string kDrawNothing = STARGARDEN_PLUGIN_DIR "/QZDrawNothing.so";
+constexpr int kFrames = 300;  // 10 s clips at 30 fps
 
 GlContext& Context() {
   static std::unique_ptr<GlContext> context = std::make_unique<GlContext>();
@@ -123,17 +126,23 @@ void BM_AgainstFfmpeg(benchmark::State& state) {
   job.progress = false;
   job.input = Clip(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)) * 9 / 16);
   job.output = Scratch("-out.mp4");
-  Cost ours, theirs;
-  double overlap = 0;
+  RenderJob hostAlone = job;
+  hostAlone.plugins = {kDrawNothing};
+  Cost ours, host, theirs;
+  double overlap = 0, ignored = 0;
   for (auto _ : state) {
-    Cost render = RenderCost(job, overlap), transcode = Transcode(ffmpeg, job.input, Scratch("-ffmpeg.mp4"));
+    Cost render = RenderCost(job, overlap), transcode = Transcode(ffmpeg, job.input, Scratch("-ffmpeg.mp4")),
+         own = RenderCost(hostAlone, ignored);
     ours.wall += render.wall;
     ours.cpu += render.cpu;
+    host.cpu += own.cpu;
     theirs.wall += transcode.wall;
     theirs.cpu += transcode.cpu;
   }
   state.counters["wall_vs_ffmpeg"] = ours.wall / theirs.wall;
   state.counters["cpu_vs_ffmpeg"] = ours.cpu / theirs.cpu;
+  // The host's own work: the same render through an effect that draws nothing.
+  state.counters["host_cpu_vs_ffmpeg"] = host.cpu / theirs.cpu;
   state.counters["overlap"] = overlap;  // the last render's wall time over its busiest stage's
   std::remove(job.output.c_str());
   std::remove(Scratch("-ffmpeg.mp4").c_str());
