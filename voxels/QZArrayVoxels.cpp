@@ -1,6 +1,5 @@
 #include "QZArrayVoxels.h"
 
-#include <cmath>
 #include <new>
 
 #include "Projection.h"
@@ -139,9 +138,11 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
 // Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
 // target from the points. The factors stay GL_ONE, so alpha only reaches the
-// target's alpha channel.
+// target's alpha channel. Compared rather than converted to an integer, so
+// that an infinite or NaN value (adding) from a host is harmless.
 void QZArrayVoxels::SetBlendEquation() const {
-  const int b = static_cast<int>(std::ceil(3.0f * blendType));
+  const float scaled = 3.0f * blendType;
+  const int b = scaled > 2.0f ? 3 : scaled > 1.0f ? 2 : 1;
   if (b <= 1)
     glBlendEquation(GL_FUNC_ADD);
   else if (b == 2)

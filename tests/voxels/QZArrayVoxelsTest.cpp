@@ -290,7 +290,11 @@ TEST_F(VoxelArray, BlendTypes) {
   };
   const Row rows[] = {{0.0f, kAdd, GL_FUNC_ADD},        {1.0f / 3, kAdd, GL_FUNC_ADD},
                       {0.5f, kMax, GL_MAX},             {2.0f / 3, kMax, GL_MAX},
-                      {0.7f, kSubtract, GL_FUNC_SUBTRACT}, {1.0f, kSubtract, GL_FUNC_SUBTRACT}};
+                      {0.7f, kSubtract, GL_FUNC_SUBTRACT}, {1.0f, kSubtract, GL_FUNC_SUBTRACT},
+                      // Beyond 0..1 as the rule gives, and the values a host should never send.
+                      {-0.5f, kAdd, GL_FUNC_ADD},        {2.0f, kSubtract, GL_FUNC_SUBTRACT},
+                      {INFINITY, kSubtract, GL_FUNC_SUBTRACT}, {-INFINITY, kAdd, GL_FUNC_ADD},
+                      {NAN, kAdd, GL_FUNC_ADD}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "blend " << r.blend);
     Set("Blend type", r.blend);
