@@ -106,6 +106,21 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
+// Mesa keeps what the last draw used (the box template's 30 MB buffer, a
+// 64 MB history texture) until the next draw, released instance or not; a
+// host's next frame lets it go. One small draw of the host's own with the
+// default state does the same before the heap is read.
+void DrawAsTheHost(const RenderTarget& target) {
+  const float triangle[6] = {0, 0, 1, 0, 0, 1};
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.Framebuffer());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, triangle);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glFinish();
+}
+
 // GL names alive of each kind among the first 8192 (Mesa hands out the lowest
 // free names, so a name leaked per cycle shows up here).
 std::vector<int> LiveGlNames() {
@@ -141,15 +156,15 @@ TEST_P(InstanceChurn, CyclesGrowNeitherTheHeapNorTheGlNamesInUse) {
   };
   for (int i = 0; i < 20; ++i) cycle(i);  // Mesa fills its shader and state caches
   // Mesa frees some buffers only when it next needs the memory, so a single
-  // reading swings by megabytes; a leak raises the floor the readings keep
-  // to. The floors of the first and the last tenth of the cycles (25 at least)
+  // reading can still swing by megabytes; a leak raises the floor the readings
+  // keep to. The floors of the first and the last tenth of the cycles (25 at least)
   // compare.
   const int cycles = ChurnCycles(), window = std::max(25, cycles / 10);
   size_t firstFloor = SIZE_MAX, lastFloor = SIZE_MAX;
   const std::vector<int> namesBefore = LiveGlNames();
   for (int i = 0; i < cycles; ++i) {
     ASSERT_NO_FATAL_FAILURE(cycle(i));
-    glFinish();
+    DrawAsTheHost(target);
     if (i < window) firstFloor = std::min(firstFloor, HeapInUse());
     if (i >= cycles - window) lastFloor = std::min(lastFloor, HeapInUse());
   }
@@ -162,7 +177,7 @@ TEST_P(InstanceChurn, CyclesGrowNeitherTheHeapNorTheGlNamesInUse) {
     lastFloor = SIZE_MAX;
     for (int i = 0; i < window; ++i) {
       ASSERT_NO_FATAL_FAILURE(cycle(i));
-      glFinish();
+      DrawAsTheHost(target);
       lastFloor = std::min(lastFloor, HeapInUse());
     }
   }
