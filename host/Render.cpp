@@ -76,8 +76,10 @@ struct InputFrame {
 };
 
 // Frames in each ring between two stages: one being filled, one being used
-// and one waiting, so a stage's uneven frame times do not stall its neighbours.
-constexpr size_t kRingFrames = 3;
+// and three waiting, so a stage's uneven frame times (the encoder's threads
+// take frames in bursts) do not stall its neighbours; with one waiting, a
+// render whose stages take about as long as each other lost 10 % of its time.
+constexpr size_t kRingFrames = 5;
 
 }  // namespace
 
