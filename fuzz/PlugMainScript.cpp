@@ -117,11 +117,16 @@ FFInstanceID PlugMainScript::PickInstance(Bytes& bytes) {
   }
 }
 
+bool PlugMainScript::SpendLifecycle() {
+  if (credit < kPlaysPerLifecycle) return false;
+  credit -= kPlaysPerLifecycle;
+  return true;
+}
+
 void PlugMainScript::Instantiate(Bytes& bytes) {
   FFGLViewportStruct viewport{bytes.U8(), bytes.U8(), bytes.Size() % 2049, bytes.Size() % 2049};
   const bool none = bytes.U8() % 8 == 0;
-  if (live.size() >= kMaxLive || credit < kPlaysPerLifecycle) return;
-  credit -= kPlaysPerLifecycle;
+  if (live.size() >= kMaxLive || !SpendLifecycle()) return;
   FFMixed answer = Call(FF_INSTANTIATEGL, none ? MixedPointer(nullptr) : MixedPointer(&viewport), nullptr);
   if (!Failed(answer)) {
     live.push_back(answer.PointerValue);
@@ -131,8 +136,7 @@ void PlugMainScript::Instantiate(Bytes& bytes) {
 
 void PlugMainScript::Deinstantiate(Bytes& bytes) {
   FFInstanceID id = PickInstance(bytes);
-  if (credit < kPlaysPerLifecycle) return;
-  credit -= kPlaysPerLifecycle;
+  if (!SpendLifecycle()) return;
   Call(FF_DEINSTANTIATEGL, MixedValue(0), id);
   auto found = std::find(live.begin(), live.end(), id);
   if (found != live.end()) {

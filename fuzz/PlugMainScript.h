@@ -44,6 +44,7 @@ class PlugMainScript {
   class Bytes;
   FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID id);
   FFInstanceID PickInstance(Bytes& bytes);
+  bool SpendLifecycle();  // false when no instance may be created or released now
   void Instantiate(Bytes& bytes);
   void Deinstantiate(Bytes& bytes);
   void SetParameter(Bytes& bytes);

@@ -142,13 +142,7 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 // that an infinite or NaN value (adding) from a host is harmless.
 void QZArrayVoxels::SetBlendEquation() const {
   const float scaled = 3.0f * blendType;
-  const int b = scaled > 2.0f ? 3 : scaled > 1.0f ? 2 : 1;
-  if (b <= 1)
-    glBlendEquation(GL_FUNC_ADD);
-  else if (b == 2)
-    glBlendEquation(GL_MAX);
-  else
-    glBlendEquation(GL_FUNC_SUBTRACT);
+  glBlendEquation(scaled > 2.0f ? GL_FUNC_SUBTRACT : scaled > 1.0f ? GL_MAX : GL_FUNC_ADD);
 }
 
 // Rewrites the grid only when a count changed; a failed mapping tries again next frame.
