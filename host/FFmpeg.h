@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -68,14 +69,19 @@ inline std::string AvError(int code) {
   return kept.empty() ? text : std::string(text) + " (" + kept + ")";
 }
 
-// Converts between an FFmpeg frame and a bottom-first RGBA image: the image is
-// addressed from its last row with a negative stride, which flips it.
-inline void FrameToImage(SwsContext* scale, const AVFrame* frame, Image& image) {
-  uint8_t* rows[4] = {image.rgba.data() + static_cast<size_t>(image.height - 1) * image.width * 4};
-  int strides[4] = {-image.width * 4};
-  sws_scale(scale, frame->data, frame->linesize, 0, frame->height, rows, strides);
+// Converts a decoded frame to a bottom-first RGBA image by way of rgba, an
+// RGBA frame of the image's size from av_frame_get_buffer: swscale may write
+// past the end of a row (16 bytes when it scales 333 pixels to 332), which the
+// frame's padded rows take and the picture's exact buffer would not.
+inline void FrameToImage(SwsContext* scale, const AVFrame* frame, AVFrame* rgba, Image& image) {
+  sws_scale(scale, frame->data, frame->linesize, 0, frame->height, rgba->data, rgba->linesize);
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(image.rgba.data() + (image.height - 1 - y) * row, rgba->data[0] + y * rgba->linesize[0], row);
 }
 
+// The other way, the image addressed from its last row with a negative stride,
+// which flips it.
 inline void ImageToFrame(SwsContext* scale, const Image& image, AVFrame* frame) {
   const uint8_t* rows[4] = {image.rgba.data() + static_cast<size_t>(image.height - 1) * image.width * 4};
   int strides[4] = {-image.width * 4};

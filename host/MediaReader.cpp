@@ -42,6 +42,7 @@ struct MediaReader::State {
   AVCodecContext* codec = nullptr;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
+  AVFrame* rgba = av_frame_alloc();  // the scaler's output, padded, remade only when the size changes
   SwsContext* scale = nullptr;
   int stream = -1;
   bool draining = false;
@@ -52,6 +53,7 @@ struct MediaReader::State {
   ~State() {
     sws_freeContext(scale);
     av_frame_free(&frame);
+    av_frame_free(&rgba);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
@@ -137,7 +139,17 @@ bool MediaReader::Read(Image& image) {
                                      AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
       if (!s.scale) throw MediaError("cannot read " + path + ": unsupported pixel format");
       UseFrameColours(s.scale, s.frame);
-      FrameToImage(s.scale, s.frame, *scaled);
+      if (s.rgba->width != scaled->width || s.rgba->height != scaled->height) {
+        av_frame_unref(s.rgba);
+        s.rgba->format = AV_PIX_FMT_RGBA;
+        s.rgba->width = scaled->width;
+        s.rgba->height = scaled->height;
+        if (int r = av_frame_get_buffer(s.rgba, 0); r < 0) {
+          av_frame_unref(s.rgba);  // sizes back to 0: the next frame tries again
+          throw MediaError("cannot read " + path + ": " + AvError(r));
+        }
+      }
+      FrameToImage(s.scale, s.frame, s.rgba, *scaled);
       if (s.turns) TurnClockwise(s.stored, image, s.turns);
       av_frame_unref(s.frame);
       return true;

@@ -164,6 +164,11 @@ void BM_ColourConversion(benchmark::State& state) {
   frame->width = width;
   frame->height = height;
   av_frame_get_buffer(frame, 0);
+  AVFrame* rgba = av_frame_alloc();
+  rgba->format = AV_PIX_FMT_RGBA;
+  rgba->width = width;
+  rgba->height = height;
+  av_frame_get_buffer(rgba, 0);
   Image image(width, height);
   DrawTestPattern(image, 0);
   SwsContext* toYuv = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
@@ -175,13 +180,14 @@ void BM_ColourConversion(benchmark::State& state) {
     if (way == 0)
       RgbaToYuv420(image.rgba.data(), width, height, frame->data, frame->linesize);
     else if (way == 1)
-      FrameToImage(toRgb, frame, image);
+      FrameToImage(toRgb, frame, rgba, image);
     else
       ImageToFrame(toYuv, image, frame);
   }
   state.SetItemsProcessed(state.iterations());
   sws_freeContext(toYuv);
   sws_freeContext(toRgb);
+  av_frame_free(&rgba);
   av_frame_free(&frame);
 }
 

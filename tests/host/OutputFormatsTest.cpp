@@ -120,6 +120,22 @@ TEST_F(Command, AnInputSizeRendersRoundedToWhatTheCodecTakes) {
   }
 }
 
+// Scaling 333 pixels to 332 makes swscale write 16 bytes past each row's end.
+// With glibc's pictures on its heap rather than in mappings of their own, a
+// picture buffer without room for that corrupted the heap and the command
+// aborted on a clip this size.
+TEST_F(Command, ScalingADecodedFrameStaysInsideThePicture) {
+  ClipShape odd;
+  odd.width = 333, odd.height = 187, odd.seconds = 0.2, odd.video = AV_CODEC_ID_FFV1, odd.audio = AV_CODEC_ID_NONE;
+  WriteClip((folder / "odd.mkv").string(), odd);
+  Outcome run = Stargarden("render " + kPassThrough + " -q -i odd.mkv -o out.mp4",
+                           "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<Image> frames = Decode("out.mp4");
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(frames[0].width, 332);
+}
+
 // QuickTime names the variant with its four-letter tag, which VJ software and
 // editors go by: HAP, HAP Alpha, HAP Q; ProRes Proxy, Standard, HQ, 4444.
 TEST_F(Command, EachCodecWritesFramesThatDecodeAtTheirSize) {
