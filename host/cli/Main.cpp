@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "Arguments.h"
+#include "Settings.h"
 #include "Chain.h"
 #include "Describe.h"
 #include "Effects.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
       if (!preset.empty()) {
         Preset p = ReadPreset(preset, job.plugins);
         for (const Setting& s : p.settings)  // addressed to the preset's effect of the chain
-          job.settings.push_back({PluginStem(p.plugin) + ":" + s.name, s.start, s.end});
+          job.settings.push_back({PluginStem(p.plugin), s.name, s.start, s.end});
       }
       for (const std::string& s : sets) job.settings.push_back(ParseSetting(s));
       GlContext context;

@@ -104,10 +104,15 @@ std::string VersionText(FFUInt32 major, FFUInt32 minor) {
   return std::to_string(major) + "." + thousandths;
 }
 
-FFUInt32 Plugin::ParameterIndex(const std::string& name) const {
+std::optional<FFUInt32> Plugin::FindParameter(const std::string& name) const {
   const std::string wanted = WithoutTrailingSpaces(name);
   for (const ParameterInfo& p : parameters)
     if (p.name == wanted) return p.index;
+  return std::nullopt;
+}
+
+FFUInt32 Plugin::ParameterIndex(const std::string& name) const {
+  if (std::optional<FFUInt32> index = FindParameter(name)) return *index;
   throw PluginError(path + ": no parameter named \"" + name + "\"");
 }
 

@@ -55,7 +55,8 @@ class Plugin {
   PluginInformation Information() const;
   const std::vector<ParameterInfo>& Parameters() const { return parameters; }
   // The index of the parameter with this name, trailing spaces ignored on both
-  // sides; throws when there is none.
+  // sides: nothing when there is none, or ParameterIndex throws.
+  std::optional<FFUInt32> FindParameter(const std::string& name) const;
   FFUInt32 ParameterIndex(const std::string& name) const;
   FFUInt32 Capability(FFUInt32 cap) const;
 

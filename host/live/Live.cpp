@@ -12,6 +12,7 @@
 #include "Effects.h"
 #include "GlDefaults.h"
 #include "Presets.h"
+#include "Settings.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       picture(size.width, size.height),
       shown(size.width, size.height),
       effect(Load(options.plugin)) {
-  for (const Setting& s : options.settings) Apply(effect.plugin->ParameterIndex(s.name), s.start);
+  for (const Setting& s : options.settings) Apply(effect.plugin->ParameterIndex(FullName(s)), s.start);
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, options.plugin);
   due = lastFrame = Clock::now();
@@ -265,7 +266,7 @@ void LiveSession::DrawPresetControls() {
   if (ImGui::Button("Load")) {
     try {
       for (const Setting& s : ReadPreset(presetFile, {options.plugin}).settings)
-        Apply(effect.plugin->ParameterIndex(s.name), s.start);
+        Apply(effect.plugin->ParameterIndex(FullName(s)), s.start);
       Report(std::string("loaded ") + presetFile);
     } catch (const std::exception& e) {
       Report(e.what(), true);

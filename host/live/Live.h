@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
+#include "Types.h"
 #include "Image.h"
 #include "LiveInput.h"
 #include "Media.h"

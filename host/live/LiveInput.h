@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "Arguments.h"
+#include "Types.h"
 #include "Image.h"
 #include "Media.h"
 

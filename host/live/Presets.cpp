@@ -45,19 +45,16 @@ Preset ReadPreset(const std::string& file, const std::vector<std::string>& plugi
   Plugin plugin(*named);
   Preset preset{*named, {}};
   for (const auto& [name, value] : document["parameters"].items()) {
-    FFUInt32 index = 0;
-    try {
-      index = plugin.ParameterIndex(name);
-    } catch (const PluginError&) {
-      throw UsageError("preset " + file + ": " + effect + " has no parameter named \"" + name + "\"");
-    }
+    const std::optional<FFUInt32> found = plugin.FindParameter(name);
+    if (!found) throw UsageError("preset " + file + ": " + effect + " has no parameter named \"" + name + "\"");
+    const FFUInt32 index = *found;
     const bool isBoolean = plugin.Parameters()[index].type == FF_TYPE_BOOLEAN;
     const bool isSwitch = isBoolean && value.is_boolean();
     if (!isSwitch && !(value.is_number() && std::fabs(value.get<double>()) <= FLT_MAX))  // no nan, nothing past float
       throw UsageError("preset " + file + ": \"" + name + "\" has the value " + value.dump() + "; it must be a number" +
                        (isBoolean ? ", true or false" : ""));
     float number = isSwitch ? (value.get<bool>() ? 1.0f : 0.0f) : value.get<float>();
-    preset.settings.push_back({name, number, number});
+    preset.settings.push_back({"", name, number, number});
   }
   return preset;
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
+#include "Types.h"
 #include "Plugin.h"
 
 struct Preset {

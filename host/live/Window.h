@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
+#include "Types.h"
 #include "GlContext.h"
 #include "Image.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "Arguments.h"
+#include "Types.h"
 
 namespace {
 

@@ -15,15 +15,6 @@ std::string ParameterList(const Plugin& plugin) {
   return names.empty() ? "it has none" : "its parameters: " + names;
 }
 
-bool Has(const Plugin& plugin, const std::string& name) {
-  try {
-    plugin.ParameterIndex(name);
-    return true;
-  } catch (const PluginError&) {
-    return false;
-  }
-}
-
 // How many input textures a plugin draws from: none for a source, else its minimum, at least one.
 FFUInt32 InputCount(const Plugin& plugin) {
   if (plugin.Information().type == FF_SOURCE) return 0;
@@ -79,22 +70,22 @@ EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
     const Plugin& plugin = *links[link].plugin;
     return UsageError(plugin.Path() + " has no parameter named \"" + name + "\" (" + ParameterList(plugin) + ")");
   };
-  size_t colon = s.name.find(':');
-  size_t link = colon == std::string::npos ? links.size() : Addressed(s.name.substr(0, colon));
+  auto has = [&](size_t link, const std::string& name) { return links[link].plugin->FindParameter(name).has_value(); };
+  size_t link = s.effect.empty() ? links.size() : Addressed(s.effect);
   Setting setting = s;
   if (link < links.size()) {
-    setting.name = s.name.substr(colon + 1);
-    if (!Has(*links[link].plugin, setting.name)) throw missing(link, setting.name);
+    if (!has(link, setting.name)) throw missing(link, setting.name);
   } else {
+    setting = {"", FullName(s), s.start, s.end};  // a ':' that names no effect of the chain is part of the name
     link = 0;
-    while (link < links.size() && !Has(*links[link].plugin, s.name)) ++link;
-    if (link == links.size() && links.size() == 1) throw missing(0, s.name);
+    while (link < links.size() && !has(link, setting.name)) ++link;
+    if (link == links.size() && links.size() == 1) throw missing(0, setting.name);
     if (link == links.size())
-      throw UsageError("no effect of the chain has a parameter named \"" + s.name +
+      throw UsageError("no effect of the chain has a parameter named \"" + setting.name +
                        "\" (address one as \"EFFECT:Name=value\")");
   }
   const Plugin& plugin = *links[link].plugin;
-  const ParameterInfo& parameter = plugin.Parameters()[plugin.ParameterIndex(setting.name)];
+  const ParameterInfo& parameter = plugin.Parameters()[*plugin.FindParameter(setting.name)];
   // The plugin would take the number for a pointer to characters.
   if (parameter.type == FF_TYPE_TEXT)
     throw UsageError(plugin.Path() + ": \"" + parameter.name + "\" is a text parameter; --set gives numbers only");

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
+#include "Settings.h"
 #include "Plugin.h"
 #include "Textures.h"
 

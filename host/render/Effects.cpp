@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "Arguments.h"
+#include "Types.h"
 #include "PluginProbe.h"
 
 const std::vector<Effect>& Effects() {

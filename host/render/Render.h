@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
+#include "Settings.h"
 #include "Image.h"
 
 struct RenderJob {

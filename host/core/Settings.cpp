@@ -1,4 +1,4 @@
-#include "Arguments.h"
+#include "Settings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,33 +15,27 @@ float ParseNumber(const std::string& text, const std::string& context) {
   return value;
 }
 
-int ParseSide(const std::string& text, const std::string& context) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 5)
-    throw UsageError("size \"" + context + "\" must be WIDTHxHEIGHT, for example 640x360");
-  int side = std::atoi(text.c_str());
-  if (side < 1 || side > 16384) throw UsageError("size \"" + context + "\": each side must be between 1 and 16384");
-  return side;
-}
-
 }  // namespace
-
-Size ParseSize(const std::string& text) {
-  size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) throw UsageError("size \"" + text + "\" must be WIDTHxHEIGHT, for example 640x360");
-  return {ParseSide(text.substr(0, x), text), ParseSide(text.substr(x + 1), text)};
-}
 
 Setting ParseSetting(const std::string& text) {
   size_t equals = text.rfind('=');
   if (equals == std::string::npos || equals == 0)
     throw UsageError("--set \"" + text + "\" must be \"Name=value\" or \"Name=start:end\"");
-  std::string name = text.substr(0, equals), value = text.substr(equals + 1);
+  std::string name = text.substr(0, equals), value = text.substr(equals + 1), effect;
+  if (size_t colon = name.find(':'); colon != std::string::npos) {
+    effect = name.substr(0, colon);
+    name.erase(0, colon + 1);
+  }
   size_t colon = value.find(':');
   if (colon == std::string::npos) {
     float v = ParseNumber(value, text);
-    return {name, v, v};
+    return {effect, name, v, v};
   }
-  return {name, ParseNumber(value.substr(0, colon), text), ParseNumber(value.substr(colon + 1), text)};
+  return {effect, name, ParseNumber(value.substr(0, colon), text), ParseNumber(value.substr(colon + 1), text)};
+}
+
+std::string FullName(const Setting& setting) {
+  return setting.effect.empty() ? setting.name : setting.effect + ":" + setting.name;
 }
 
 float SettingValue(const Setting& setting, int frame, int frames) {
