@@ -29,6 +29,7 @@
 #include "Media.h"
 #include "Presets.h"
 #include "Render.h"
+#include "Report.h"
 
 namespace {
 
@@ -45,10 +46,24 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
       what);
 }
 
+// What the libraries report reaches the console here: results on standard
+// output, everything else on standard error.
+void PrintReport(Message kind, const std::string& text) {
+  switch (kind) {
+    case Message::kNote: std::printf("%s\n", text.c_str()); break;
+    case Message::kWarning: std::fprintf(stderr, "warning: %s\n", text.c_str()); break;
+    case Message::kError: std::fprintf(stderr, "stargarden: %s\n", text.c_str()); break;
+    case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
+    case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
+    case Message::kProgressEnd: std::fputc('\n', stderr); break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   KeepFfmpegErrors();
+  SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL effects offline"};
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand

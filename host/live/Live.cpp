@@ -12,6 +12,7 @@
 #include "Effects.h"
 #include "GlDefaults.h"
 #include "Presets.h"
+#include "Report.h"
 #include "Settings.h"
 
 namespace {
@@ -124,7 +125,7 @@ bool LiveSession::Frame(const Pointer* pointer) {
       Screenshot(file);
     } catch (const std::exception& e) {
       if (options.frames > 0) throw;  // a scripted run fails with it
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
   window.Show();
@@ -209,9 +210,9 @@ void LiveSession::SwitchEffect(const std::string& path) {
     effect = std::move(next);
     options.plugin = path;
     CopyInto(presetFile, "presets/" + PluginStem(path) + ".json");
-    Report("opened " + path);
+    ShowStatus("opened " + path);
   } catch (const std::exception& e) {
-    Report(e.what(), true);
+    ShowStatus(e.what(), true);
   }
   CopyInto(pluginFile, options.plugin);
 }
@@ -257,9 +258,9 @@ void LiveSession::DrawPresetControls() {
   if (ImGui::Button("Save")) {
     try {
       WritePreset(presetFile, *effect.plugin, effect.values);
-      Report(std::string("saved ") + presetFile);
+      ShowStatus(std::string("saved ") + presetFile);
     } catch (const std::exception& e) {
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
   ImGui::SameLine();
@@ -267,9 +268,9 @@ void LiveSession::DrawPresetControls() {
     try {
       for (const Setting& s : ReadPreset(presetFile, {options.plugin}).settings)
         Apply(effect.plugin->ParameterIndex(FullName(s)), s.start);
-      Report(std::string("loaded ") + presetFile);
+      ShowStatus(std::string("loaded ") + presetFile);
     } catch (const std::exception& e) {
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
 }
@@ -279,22 +280,22 @@ void LiveSession::ToggleRecording() {
     if (recording) {
       recording->Finish();
       recording.reset();
-      Report("wrote " + recordingFile);
+      ShowStatus("wrote " + recordingFile);
       return;
     }
     recordingFile = FreeName("out/live-" + PluginStem(options.plugin), ".mp4");
     recording.emplace(recordingFile, size.width, size.height, fps, 0);
-    Report("recording " + recordingFile);
+    ShowStatus("recording " + recordingFile);
   } catch (const std::exception& e) {
     recording.reset();  // its unfinished file goes with it
-    Report(e.what(), true);
+    ShowStatus(e.what(), true);
   }
 }
 
-void LiveSession::Report(const std::string& message, bool error) {
+void LiveSession::ShowStatus(const std::string& message, bool error) {
   status = message;
   statusIsError = error;
-  std::fprintf(error ? stderr : stdout, "%s%s\n", error ? "stargarden: " : "", message.c_str());
+  Report(error ? Message::kError : Message::kNote, message);
 }
 
 void LiveSession::Screenshot(const std::string& file) {
@@ -302,7 +303,7 @@ void LiveSession::Screenshot(const std::string& file) {
   MediaWriter writer(file, image.width, image.height, fps, 1);
   writer.Write(image);
   writer.Finish();
-  Report("wrote " + file);
+  ShowStatus("wrote " + file);
 }
 
 void LiveSession::Finish() {
@@ -320,7 +321,10 @@ void RunLive(const LiveOptions& options) {
     if (!session.Frame()) break;
   }
   session.Finish();
-  if (options.frames > 0)
-    std::printf("live: %d frames in %.2f s: %.1f fps\n", options.frames, Seconds(Clock::now() - start),
-                options.frames / Seconds(Clock::now() - start));
+  if (options.frames > 0) {
+    char text[100];
+    std::snprintf(text, sizeof text, "live: %d frames in %.2f s: %.1f fps", options.frames,
+                  Seconds(Clock::now() - start), options.frames / Seconds(Clock::now() - start));
+    Report(Message::kNote, text);
+  }
 }

@@ -92,7 +92,7 @@ class LiveSession {
   void DrawPanel();
   void DrawParameters();
   void DrawPresetControls();
-  void Report(const std::string& message, bool error = false);
+  void ShowStatus(const std::string& message, bool error = false);
   void Screenshot(const std::string& file);
 
   LiveOptions options;
@@ -114,6 +114,6 @@ class LiveSession {
   std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown
 };
 
-// Runs the live mode until the window closes or --frames are drawn; prints the
+// Runs the live mode until the window closes or --frames are drawn; reports the
 // frame rate reached when --frames is given. Throws on failure like render.
 void RunLive(const LiveOptions& options);

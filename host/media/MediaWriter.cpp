@@ -38,7 +38,7 @@ std::string TemporaryName(const std::string& path) {
 
 std::vector<std::string> PngNames(const std::string& path, int frames) {
   // A pattern is a name with one %d or %0Nd, as image sequences are read; the
-  // name is never handed to printf, so any other '%' is kept as written.
+  // name is never used as a format, so any other '%' is kept as written.
   std::vector<char> name(path.size() + 32);
   bool pattern = av_get_frame_filename(name.data(), static_cast<int>(name.size()), path.c_str(), 1) == 0;
   if (!pattern && frames == 1) return {path};

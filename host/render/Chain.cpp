@@ -6,6 +6,7 @@
 
 #include "Effects.h"
 #include "GlDefaults.h"
+#include "Report.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ FFUInt32 InputCount(const Plugin& plugin) {
 void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
   for (float value : {s.start, s.end})
     if (value < 0 || value > 1) {
-      std::fprintf(stderr, "warning: %s: \"%s\" set to %g, outside FFGL's 0..1 range for its parameters; sent as given\n",
-                   PluginStem(plugin.Path()).c_str(), p.name.c_str(), value);
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", value);
+      Report(Message::kWarning, PluginStem(plugin.Path()) + ": \"" + p.name + "\" set to " + number +
+                                    ", outside FFGL's 0..1 range for its parameters; sent as given");
       return;
     }
 }

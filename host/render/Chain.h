@@ -22,7 +22,7 @@
 class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
-  // every setting to its effect and parameter, and warns on standard error of
+  // every setting to its effect and parameter, and warns (Report.h) of
   // values outside FFGL's 0..1. Throws UsageError or PluginError.
   EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings);
   ~EffectChain();

@@ -10,6 +10,7 @@
 #include "Codecs.h"
 #include "Media.h"
 #include "Pipeline.h"
+#include "Report.h"
 #include "TestPattern.h"
 #include "Textures.h"
 
@@ -21,8 +22,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// "\r 45/120 frames  30.1 fps  2.5 s left" on standard error, from the first
-// second on, at most five times a second.
+// "45/120 frames  30.1 fps  2.5 s left", from the first second on, at most
+// five times a second.
 class Progress {
  public:
   explicit Progress(bool enabled) : enabled(enabled) {}
@@ -31,11 +32,13 @@ class Progress {
     if (!enabled || elapsed < 1.0 || elapsed - lastShown < 0.2) return;
     lastShown = elapsed;
     double fps = done / elapsed;
-    std::fprintf(stderr, "\r%d/%d frames  %.1f fps  %.1f s left   ", done, total, fps, (total - done) / fps);
+    char text[100];
+    std::snprintf(text, sizeof text, "%d/%d frames  %.1f fps  %.1f s left   ", done, total, fps, (total - done) / fps);
+    Report(Message::kProgress, text);
     shown = true;
   }
   ~Progress() {
-    if (shown) std::fputc('\n', stderr);
+    if (shown) Report(Message::kProgressEnd, "");
   }
 
  private:
@@ -101,7 +104,7 @@ RenderResult Render(const RenderJob& job) {
   if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
   if (!job.width) {  // an odd-sized clip still renders; an odd --size is the writer's to refuse
     std::string note = FitSizeToCodec(output, job.codec, result.width, result.height);
-    if (!note.empty()) std::printf("%s\n", note.c_str());
+    if (!note.empty()) Report(Message::kNote, note);
   }
   if (reader) reader->Seek(job.seek);
   // The pattern seeks by its frame number (kept far from the end of int).
