@@ -154,9 +154,7 @@ int main(int argc, char** argv) {
       std::string stem;  // out/tunnel, out/tunnel-QZPassThrough
       for (const std::string& e : effects) {
         job.plugins.push_back(ResolvePlugin(e, pluginFolder));
-        std::string name = PluginStem(job.plugins.back());
-        for (const Effect& known : Effects())
-          if (known.name == e) name = known.name;
+        std::string name = ShortName(job.plugins.back()) == e ? e : PluginStem(job.plugins.back());
         stem += (stem.empty() ? "out/" : "-") + name;
       }
       job.outputStem = stem;
