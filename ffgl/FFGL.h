@@ -113,6 +113,88 @@ static_assert(sizeof(FFGLTextureStruct) == 20);
 static_assert(sizeof(ProcessOpenGLStruct) == 24);
 static_assert(offsetof(ProcessOpenGLStruct, HostFBO) == 16);
 
+// FFGL 2.x: a plugin reporting API major 2 starts with FF_INITIALISE_V2 and
+// refuses FF_INITIALISE; the codes below are new since 1.5. Ranged parameters
+// of 2.1 carry values in their own range, not 0..1.
+using FFUInt64 = uint64_t;
+inline constexpr FFUInt32 FF_RESIZE = 23;
+inline constexpr FFUInt32 FF_GET_NUM_PARAMETER_ELEMENTS = 31;
+inline constexpr FFUInt32 FF_INITIALISE_V2 = 34;
+inline constexpr FFUInt32 FF_GET_PARAM_ELEMENT_NAME = 35;
+inline constexpr FFUInt32 FF_GET_PARAM_ELEMENT_VALUE = 36;
+inline constexpr FFUInt32 FF_SET_BEATINFO = 38;
+inline constexpr FFUInt32 FF_SET_HOSTINFO = 39;
+inline constexpr FFUInt32 FF_SET_SAMPLERATE = 40;
+inline constexpr FFUInt32 FF_GET_RANGE = 41;
+inline constexpr FFUInt32 FF_GET_PARAMETER_VISIBILITY = 45;
+inline constexpr FFUInt32 FF_GET_PARAMETER_EVENTS = 46;
+inline constexpr FFUInt32 FF_GET_PARAM_GROUP = 50;
+inline constexpr FFUInt32 FF_GET_PARAM_DISPLAY_NAME = 51;
+
+inline constexpr FFUInt32 FF_TYPE_EVENT = 1;
+inline constexpr FFUInt32 FF_TYPE_RED = 2;
+inline constexpr FFUInt32 FF_TYPE_GREEN = 3;
+inline constexpr FFUInt32 FF_TYPE_BLUE = 4;
+inline constexpr FFUInt32 FF_TYPE_XPOS = 5;
+inline constexpr FFUInt32 FF_TYPE_YPOS = 6;
+inline constexpr FFUInt32 FF_TYPE_OPTION = 11;
+inline constexpr FFUInt32 FF_TYPE_BUFFER = 12;
+inline constexpr FFUInt32 FF_TYPE_INTEGER = 13;
+inline constexpr FFUInt32 FF_TYPE_FILE = 14;
+inline constexpr FFUInt32 FF_TYPE_HUE = 200;
+inline constexpr FFUInt32 FF_TYPE_SATURATION = 201;
+inline constexpr FFUInt32 FF_TYPE_BRIGHTNESS = 202;
+inline constexpr FFUInt32 FF_TYPE_ALPHA = 203;
+
+struct SetBeatinfoStruct {
+  float bpm;
+  float barPhase;  // 0..1 through the current bar
+};
+
+struct SetHostinfoStruct {
+  const char* name;
+  const char* version;
+};
+
+struct RangeStruct {
+  float min, max;
+};
+struct GetRangeStruct {
+  FFUInt32 parameterNumber;
+  RangeStruct range;
+};
+
+struct GetParameterElementNameStruct {
+  FFUInt32 ParameterNumber;
+  FFUInt32 ElementNumber;
+};
+using GetParameterElementValueStruct = GetParameterElementNameStruct;
+
+// Texts a 2.x plugin copies out without their terminating nul: the host gives
+// the buffer and terminates it.
+struct GetStringStruct {
+  FFUInt32 parameterNumber;
+  char* address;
+  FFUInt32 maxToWrite;
+};
+
+struct ParamEventStruct {
+  FFUInt32 ParameterNumber;
+  FFUInt64 eventFlags;
+};
+struct ParamEventsStruct {
+  FFUInt32 numEvents;
+  ParamEventStruct* events;
+};
+
+static_assert(sizeof(SetBeatinfoStruct) == 8);
+static_assert(sizeof(SetHostinfoStruct) == 2 * sizeof(void*));
+static_assert(sizeof(GetRangeStruct) == 12);
+static_assert(sizeof(GetParameterElementNameStruct) == 8);
+static_assert(offsetof(GetStringStruct, address) == sizeof(void*) && sizeof(GetStringStruct) == 3 * sizeof(void*));
+static_assert(sizeof(ParamEventStruct) == 16 && offsetof(ParamEventStruct, eventFlags) == 8);
+static_assert(offsetof(ParamEventsStruct, events) == sizeof(void*));
+
 // FFMixed values are built zeroed, then given their one member, so a reader of
 // all 64 bits sees a clean zero-extended value.
 inline FFMixed MixedValue(FFUInt32 value) {

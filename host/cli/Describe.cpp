@@ -12,6 +12,7 @@
 #include "Effects.h"
 #include "GlContext.h"
 #include "Plugin.h"
+#include "PluginProbe.h"
 
 namespace {
 
@@ -41,8 +42,22 @@ class PluginChatterToStderr {
 const char* TypeName(FFUInt32 type) {
   switch (type) {
     case FF_TYPE_BOOLEAN: return "boolean";
+    case FF_TYPE_EVENT: return "event";
+    case FF_TYPE_RED: return "red";
+    case FF_TYPE_GREEN: return "green";
+    case FF_TYPE_BLUE: return "blue";
+    case FF_TYPE_XPOS: return "x";
+    case FF_TYPE_YPOS: return "y";
     case FF_TYPE_STANDARD: return "standard";
+    case FF_TYPE_OPTION: return "option";
+    case FF_TYPE_BUFFER: return "buffer";
+    case FF_TYPE_INTEGER: return "integer";
+    case FF_TYPE_FILE: return "file";
     case FF_TYPE_TEXT: return "text";
+    case FF_TYPE_HUE: return "hue";
+    case FF_TYPE_SATURATION: return "saturation";
+    case FF_TYPE_BRIGHTNESS: return "brightness";
+    case FF_TYPE_ALPHA: return "alpha";
     default: return "other";
   }
 }
@@ -56,9 +71,29 @@ json Number(float value) {
   return std::strtod(text, nullptr);
 }
 
+json Options(const ParameterInfo& p) {
+  json options = json::array();
+  for (const OptionElement& e : p.elements) options.push_back({{"name", e.name}, {"value", Number(e.value)}});
+  return options;
+}
+
 // Plugins' texts are bytes, not always UTF-8: bad bytes become U+FFFD rather than an exception.
 void Print(const json& document) {
   std::printf("%s\n", document.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+}
+
+// The API version of the plugin at path as it means it ("1.0", "2.1"); null
+// when there is none to load.
+json ApiOf(const std::string& path) {
+  if (!FileExists(path)) return nullptr;
+  try {
+    ProbePluginLoad(path);
+    PluginChatterToStderr chatter;
+    const PluginInformation info = Plugin(path).Information();
+    return ApiVersionText(info.apiMajor, info.apiMinor);
+  } catch (const PluginError&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -71,7 +106,8 @@ void List(const std::string& folder, bool asJson) {
     const bool available = FileExists(path);
     if (!asJson)
       std::printf("  %-9s %-20s %s\n", e.name.c_str(), e.file.c_str(), available ? "available" : "not built");
-    effects.push_back({{"name", e.name}, {"file", e.file}, {"path", path}, {"available", available}});
+    effects.push_back(
+        {{"name", e.name}, {"file", e.file}, {"path", path}, {"available", available}, {"apiVersion", ApiOf(path)}});
   }
   if (asJson) Print({{"folder", folder}, {"effects", effects}});
 }
@@ -80,13 +116,17 @@ void Info(const std::string& path, bool asJson) {
   std::optional<PluginChatterToStderr> chatter(std::in_place);
   Plugin plugin(path);
   const PluginInformation info = plugin.Information();
-  const std::string api = VersionText(info.apiMajor, info.apiMinor);
+  const std::string api = ApiVersionText(info.apiMajor, info.apiMinor);
   const std::string version = VersionText(info.pluginMajor, info.pluginMinor);
   std::vector<std::optional<std::string>> displays;
+  std::vector<std::string> displayNames;
   {
     GlContext context;
     Instance instance(plugin, 640, 360);
-    for (const ParameterInfo& p : plugin.Parameters()) displays.push_back(instance.Display(p.index));
+    for (const ParameterInfo& p : plugin.Parameters()) {
+      displays.push_back(instance.Display(p.index));
+      displayNames.push_back(instance.DisplayName(p.index));
+    }
   }
   chatter.reset();
   if (!asJson) {
@@ -99,9 +139,17 @@ void Info(const std::string& path, bool asJson) {
     std::printf("Description  %s\n", info.description.c_str());
     std::printf("About        %s\n", info.about.c_str());
     std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", plugin.Parameters().size());
-    for (const ParameterInfo& p : plugin.Parameters())
-      std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"\n", p.index, TypeName(p.type), p.defaultValue,
+    for (const ParameterInfo& p : plugin.Parameters()) {
+      std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"", p.index, TypeName(p.type), p.defaultValue,
                   displays[p.index].value_or("-").c_str(), p.name.c_str());
+      if (displayNames[p.index] != p.name) std::printf("  shown as \"%s\"", displayNames[p.index].c_str());
+      if (plugin.ApiMajor() == 2 && p.type != FF_TYPE_TEXT) std::printf("  range %g..%g", p.min, p.max);
+      for (size_t e = 0; e < p.elements.size(); ++e)
+        std::printf("%s%s = %g", e ? ", " : "  options ", p.elements[e].name.c_str(), p.elements[e].value);
+      if (!p.group.empty()) std::printf("  group \"%s\"", p.group.c_str());
+      if (!p.visible) std::printf("  hidden");
+      std::printf("\n");
+    }
     return;
   }
   json parameters = json::array();
@@ -113,7 +161,13 @@ void Info(const std::string& path, bool asJson) {
                           {"type", TypeName(p.type)},
                           {"typeCode", p.type},
                           {"default", p.type == FF_TYPE_TEXT ? json(nullptr) : Number(p.defaultValue)},
-                          {"display", display ? json(*display) : json(nullptr)}});
+                          {"display", display ? json(*display) : json(nullptr)},
+                          {"displayName", displayNames[p.index]},
+                          {"min", Number(p.min)},
+                          {"max", Number(p.max)},
+                          {"options", Options(p)},
+                          {"group", p.group},
+                          {"visible", p.visible}});
   }
   Print({{"path", path},
          {"id", info.id},

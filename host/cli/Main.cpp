@@ -8,13 +8,17 @@
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
-// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
+// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
+// a plugin that crashes during a frame ends it with exit status 2, its files removed.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "Arguments.h"
@@ -27,6 +31,7 @@
 #include "GlContext.h"
 #include "Live.h"
 #include "Media.h"
+#include "PluginCrash.h"
 #include "Presets.h"
 #include "Render.h"
 #include "Report.h"
@@ -57,6 +62,35 @@ void PrintReport(Message kind, const std::string& text) {
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
     case Message::kProgressEnd: std::fputc('\n', stderr); break;
   }
+}
+
+// A plugin that crashes during a frame ends the command with one line, exit
+// status 2 and its unfinished files removed. Only async-signal-safe calls here.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousActions[std::size(kCrashSignals)];
+
+void PluginCrashed(int signal) {
+  const char* plugin = CrashedPlugin();
+  if (!plugin) {  // not in a plugin: the host's own fault, left to the handler before (a sanitizer's) or the default
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+      if (kCrashSignals[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+    raise(signal);
+    return;
+  }
+  RemoveUnfinishedFiles();
+  char frame[12], *digit = frame + sizeof frame;
+  *--digit = '\0';
+  int n = CrashedFrame();
+  do {
+    *--digit = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  const char* name = signal == SIGSEGV ? "SIGSEGV" : signal == SIGBUS ? "SIGBUS" : signal == SIGFPE ? "SIGFPE"
+                     : signal == SIGILL ? "SIGILL" : "SIGABRT";
+  for (const char* part : {"stargarden: ", plugin, " crashed with ", name, " at frame ", static_cast<const char*>(digit),
+                           "\n"})
+    if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
+  _exit(2);
 }
 
 }  // namespace
@@ -99,9 +133,12 @@ int main(int argc, char** argv) {
   render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")
       ->check(Number(0.001, true, 1000, "a number of frames per second from 0.001 to 1000"));
   render->add_option("--set", sets,
-                     "\"Name=value\" or a ramp \"Name=start:end\", for the first effect with that parameter, or "
-                     "\"EFFECT:Name=value\" (short name, plugin file name, position 1, 2, …); repeatable")
+                     "\"Name=value\", a ramp \"Name=start:end\" or an event \"Name@FRAME\", for the first effect with "
+                     "that parameter, or \"EFFECT:Name=value\" (short name, plugin file name, position 1, 2, …); "
+                     "repeatable")
       ->allow_extra_args(false);  // one value per --set, so a positional may follow
+  render->add_option("--bpm", job.bpm, "Tempo told to FFGL 2.x plugins with the bar phase, every frame (default 120)")
+      ->check(Number(0, false, 1000, "a tempo above 0, at most 1000 beats a minute"));
   render->add_option("--seek", job.seek, "Start this many seconds into the input")
       ->check(Number(0, true, 1e9, "a number of seconds from 0 to 1000000000"));
   render->add_option("--codec", job.codec, "h264, vp9, hap, hap-alpha, hap-q, prores, prores-4444, png, qtrle "
@@ -122,6 +159,8 @@ int main(int argc, char** argv) {
   liveCommand->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   liveCommand->add_option("--preset", preset, "A preset file for the effect; --set overrides it");
   liveCommand->add_option("--set", sets, "\"Name=value\", repeatable")->allow_extra_args(false);
+  liveCommand->add_option("--bpm", live.bpm, "Tempo told to FFGL 2.x plugins (default 120)")
+      ->check(Number(0, false, 1000, "a tempo above 0, at most 1000 beats a minute"));
   liveCommand->add_option("--frames,-n", live.frames, "Stop after this many frames, drawn as fast as they can be")
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
   liveCommand->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
@@ -145,6 +184,11 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails (EFBIG) and the render stops with its
   // message and removes its files, instead of the signal ending the command.
   std::signal(SIGXFSZ, SIG_IGN);
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction crashed = {};
+    crashed.sa_handler = PluginCrashed;
+    sigaction(kCrashSignals[i], &crashed, &previousActions[i]);
+  }
   try {
     if (app.got_subcommand(list)) {
       List(pluginFolder, json);

@@ -4,11 +4,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "GlDefaults.h"
 
 namespace {
+
+// The host's sound runs at 48 kHz (SoundTrack.h), and bars have four beats.
+constexpr FFUInt32 kSampleRate = 48000;
+constexpr double kBeatsPerBar = 4;
 
 bool Failed(FFMixed answer) {
   return answer.PointerValue == nullptr || reinterpret_cast<uintptr_t>(answer.PointerValue) == FF_FAIL;
@@ -39,30 +44,66 @@ Plugin::Plugin(const std::string& path) : path(path) {
     dlclose(library);
     throw PluginError(path + ": not an FFGL plugin (no plugMain)");
   }
-  // A 2.x plugin would fail FF_INITIALISE (2.x dropped it) without saying why.
+  auto refuse = [&](const std::string& why) {
+    dlclose(library);
+    throw PluginError(path + ": " + why);
+  };
   FFMixed infoAnswer = Call(FF_GETINFO, 0u);
+  std::string api = "1.0";
   if (!Failed(infoAnswer)) {
     auto* info = static_cast<const PluginInfoStruct*>(infoAnswer.PointerValue);
-    if (info->APIMajorVersion >= 2) {
-      std::string refusal = path + ": an FFGL " + std::to_string(info->APIMajorVersion) + ".x plugin (API " +
-                            VersionText(info->APIMajorVersion, info->APIMinorVersion) +
-                            "); stargarden hosts FFGL 1.x plugins";
-      dlclose(library);  // info points into the library
-      throw PluginError(refusal);
-    }
+    apiMajor = std::max<FFUInt32>(info->APIMajorVersion, 1);
+    api = ApiVersionText(apiMajor, info->APIMinorVersion);
   }
-  if (Call(FF_INITIALISE, 0u).UIntValue != FF_SUCCESS) {
-    dlclose(library);
-    throw PluginError(path + ": the plugin refused FF_INITIALISE");
-  }
+  if (apiMajor > 2)
+    refuse("an FFGL " + std::to_string(apiMajor) + ".x plugin (API " + api +
+           "); stargarden hosts FFGL 1.x and 2.x plugins");
+  // A 2.x plugin refuses FF_INITIALISE on purpose, and a 1.x plugin does not know FF_INITIALISE_V2.
+  const bool second = apiMajor == 2;
+  if (Call(second ? FF_INITIALISE_V2 : FF_INITIALISE, 0u).UIntValue != FF_SUCCESS)
+    refuse(std::string("the plugin refused ") + (second ? "FF_INITIALISE_V2 (34)" : "FF_INITIALISE (1)") +
+           ", which its record (FFGL API " + api + ") asks a host to start it with");
+  ReadParameters();
+}
+
+void Plugin::ReadParameters() {
   FFUInt32 count = Call(FF_GETNUMPARAMETERS, 0u).UIntValue;
   if (count == FF_FAIL) count = 0;
   for (FFUInt32 i = 0; i < count; ++i) {
     FFMixed nameAnswer = Call(FF_GETPARAMETERNAME, i);
     std::string name = Failed(nameAnswer) ? "" : Field(static_cast<unsigned char*>(nameAnswer.PointerValue), 16);
-    parameters.push_back({i, WithoutTrailingSpaces(name), name, Call(FF_GETPARAMETERTYPE, i).UIntValue,
-                          AsFloat(Call(FF_GETPARAMETERDEFAULT, i).UIntValue)});
+    ParameterInfo p;
+    p.index = i;
+    p.name = WithoutTrailingSpaces(name);
+    p.exactName = name;
+    p.type = Call(FF_GETPARAMETERTYPE, i).UIntValue;
+    p.defaultValue = AsFloat(Call(FF_GETPARAMETERDEFAULT, i).UIntValue);
+    if (apiMajor == 2) {
+      GetRangeStruct range{i, {0, 1}};
+      if (Call(FF_GET_RANGE, MixedPointer(&range)).UIntValue == FF_SUCCESS && range.range.min <= range.range.max) {
+        p.min = range.range.min;
+        p.max = range.range.max;
+      }
+      FFUInt32 elements = p.type == FF_TYPE_OPTION ? Call(FF_GET_NUM_PARAMETER_ELEMENTS, i).UIntValue : 0;
+      for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e) {
+        GetParameterElementNameStruct which{i, e};
+        FFMixed elementName = Call(FF_GET_PARAM_ELEMENT_NAME, MixedPointer(&which));
+        FFMixed value = Call(FF_GET_PARAM_ELEMENT_VALUE, MixedPointer(&which));
+        p.elements.push_back({Failed(elementName) ? std::to_string(e) : static_cast<const char*>(elementName.PointerValue),
+                              value.UIntValue == FF_FAIL ? static_cast<float>(e) : AsFloat(value.UIntValue)});
+      }
+      p.group = CopiedText(FF_GET_PARAM_GROUP, i).value_or("");
+      p.visible = Call(FF_GET_PARAMETER_VISIBILITY, i).UIntValue != FF_FALSE;
+    }
+    parameters.push_back(p);
   }
+}
+
+std::optional<std::string> Plugin::CopiedText(FFUInt32 code, FFUInt32 index, FFInstanceID instance) const {
+  char text[257] = {};
+  GetStringStruct ask{index, text, sizeof text - 1};
+  if (Call(code, MixedPointer(&ask), instance).UIntValue != FF_SUCCESS) return std::nullopt;
+  return std::string(text);
 }
 
 Plugin::~Plugin() {
@@ -95,6 +136,10 @@ PluginInformation Plugin::Information() const {
   return result;
 }
 
+std::string ApiVersionText(FFUInt32 major, FFUInt32 minor) {
+  return major >= 2 ? std::to_string(major) + "." + std::to_string(minor) : VersionText(major, minor);
+}
+
 std::string VersionText(FFUInt32 major, FFUInt32 minor) {
   std::string thousandths = std::to_string(minor);
   if (minor < 1000) {
@@ -124,6 +169,11 @@ Instance::Instance(const Plugin& plugin, int width, int height) : plugin(plugin)
   FFMixed answer = plugin.Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
   if (Failed(answer)) throw PluginError(plugin.Path() + ": the plugin failed to instantiate on this OpenGL context");
   id = answer.PointerValue;
+  if (plugin.ApiMajor() == 2) {
+    const SetHostinfoStruct host{"stargarden", STARGARDEN_VERSION};
+    plugin.Call(FF_SET_HOSTINFO, MixedPointer(&host), id);
+    plugin.Call(FF_SET_SAMPLERATE, kSampleRate, id);
+  }
 }
 
 Instance::~Instance() {
@@ -147,6 +197,27 @@ FFResult Instance::Set(FFUInt32 index, float value) {
 FFUInt32 Instance::GetBits(FFUInt32 index) const { return plugin.Call(FF_GETPARAMETER, index, id).UIntValue; }
 
 float Instance::Get(FFUInt32 index) const { return AsFloat(GetBits(index)); }
+
+FFResult Instance::SetText(FFUInt32 index, const std::string& text) {
+  SetParameterStruct p{};
+  p.ParameterNumber = index;
+  p.NewParameterValue = MixedPointer(text.c_str());
+  return plugin.Call(FF_SETPARAMETER, MixedPointer(&p), id).UIntValue;
+}
+
+std::string Instance::DisplayName(FFUInt32 index) const {
+  std::optional<std::string> name;
+  if (plugin.ApiMajor() == 2) name = plugin.CopiedText(FF_GET_PARAM_DISPLAY_NAME, index, id);
+  return name && !name->empty() ? *name : plugin.Parameters().at(index).name;
+}
+
+void Instance::Tick(double seconds, float bpm) {
+  if (plugin.ApiMajor() != 2) return;
+  const double bars = seconds * bpm / 60 / kBeatsPerBar;
+  const SetBeatinfoStruct beat{bpm, static_cast<float>(bars - std::floor(bars))};
+  plugin.Call(FF_SET_BEATINFO, MixedPointer(&beat), id);
+  plugin.Call(FF_SETTIME, MixedPointer(&seconds), id);
+}
 
 std::optional<std::string> Instance::Display(FFUInt32 index) const {
   FFMixed answer = plugin.Call(FF_GETPARAMETERDISPLAY, index, id);

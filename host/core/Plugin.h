@@ -7,7 +7,10 @@
 //   tunnel.Process({&input.Struct()}, target.Framebuffer());
 //
 // Failures throw PluginError with a message that names the plugin and the reason.
-// FFGL 2.x plugins are refused from their information record, before FF_INITIALISE.
+// FFGL 1.x and 2.x plugins both load; one chain may mix them. A 2.x plugin
+// starts with FF_INITIALISE_V2, is told the host and the sample rate once
+// instantiated, and the beat and the time before every frame (Tick). Its
+// ranged parameters take values in their own range.
 #pragma once
 
 #include <optional>
@@ -21,12 +24,23 @@ struct PluginError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One element of an option parameter: its name and the value that selects it.
+struct OptionElement {
+  std::string name;
+  float value;
+};
+
 struct ParameterInfo {
   FFUInt32 index;
   std::string name;       // without the trailing spaces some plugins pad their names with
   std::string exactName;  // the bytes of the 16-byte field up to its first NUL
   FFUInt32 type;
   float defaultValue;
+  // What 2.x plugins add; a 1.x parameter keeps these: 0..1, no elements, no group, shown.
+  float min = 0, max = 1;
+  std::vector<OptionElement> elements;
+  std::string group;
+  bool visible = true;
 };
 
 struct PluginInformation {
@@ -36,8 +50,11 @@ struct PluginInformation {
   std::string description, about;
 };
 
-// A version as FFGL writes it, the minor number in thousandths: (1, 500) is
-// "1.5", (1, 0) "1.0", (1, 250) "1.25".
+// An API version as the plugin means it: FFGL 1.x counts the minor number in
+// thousandths ((1, 500) is "1.5", (1, 0) "1.0", (1, 250) "1.25"), 2.x does not
+// ((2, 1) is "2.1").
+std::string ApiVersionText(FFUInt32 major, FFUInt32 minor);
+// A plugin's own version, the minor number in thousandths as 1.x wrote it.
 std::string VersionText(FFUInt32 major, FFUInt32 minor);
 
 class Plugin {
@@ -59,9 +76,17 @@ class Plugin {
   std::optional<FFUInt32> FindParameter(const std::string& name) const;
   FFUInt32 ParameterIndex(const std::string& name) const;
   FFUInt32 Capability(FFUInt32 cap) const;
+  // 2 for an FFGL 2.x plugin, 1 for 1.x.
+  FFUInt32 ApiMajor() const { return apiMajor; }
+  // A text the plugin copies into the host's buffer without a terminating nul
+  // (2.x groups and display names); nothing when it fails.
+  std::optional<std::string> CopiedText(FFUInt32 code, FFUInt32 index, FFInstanceID instance = nullptr) const;
 
  private:
+  void ReadParameters();
+
   std::string path;
+  FFUInt32 apiMajor = 1;
   void* library = nullptr;
   FFMixed (*plugMain)(FFUInt32, FFMixed, FFInstanceID) = nullptr;
   std::vector<ParameterInfo> parameters;
@@ -81,8 +106,15 @@ class Instance {
   FFUInt32 GetBits(FFUInt32 index) const;
   float Get(FFUInt32 index) const;
   float Get(const std::string& name) const { return Get(plugin.ParameterIndex(name)); }
+  // Sets a text parameter (the plugin copies the text).
+  FFResult SetText(FFUInt32 index, const std::string& text);
   // The plugin's display text, copied at once; nothing when it gives none.
   std::optional<std::string> Display(FFUInt32 index) const;
+  // A 2.x plugin's name for the parameter on this instance, else its name.
+  std::string DisplayName(FFUInt32 index) const;
+  // Before a frame, for a 2.x plugin: the beat (tempo and the phase 0..1 in
+  // the bar) and the time in seconds. A 1.x plugin is told nothing.
+  void Tick(double seconds, float bpm);
   // One frame as a host draws it: resets OpenGL to its defaults, binds
   // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
   // and deinstantiation start from the defaults too (on the bound framebuffer).

@@ -6,6 +6,22 @@ int NextPowerOfTwo(int n) {
   return p;
 }
 
+namespace {
+
+// Every texture an effect receives, the input and a picture from the stage
+// before, is sampled alike, so a plugin draws the same picture first or later
+// in a chain: linear filtering, and edges clamped rather than repeated.
+void SampleAsInput(GLuint texture) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
 FFGLTextureStruct TextureSizes(int width, int height, bool powerOfTwo) {
   FFGLTextureStruct sizes{};
   sizes.Width = width;
@@ -20,9 +36,7 @@ InputTexture::InputTexture(int width, int height, bool powerOfTwo) : info(Textur
   glBindTexture(GL_TEXTURE_2D, info.Handle);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, info.HardwareWidth, info.HardwareHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  SampleAsInput(info.Handle);
 }
 
 InputTexture::~InputTexture() { glDeleteTextures(1, &info.Handle); }
@@ -45,9 +59,7 @@ RenderTarget::RenderTarget(int width, int height, bool powerOfTwo)
   glBindTexture(GL_TEXTURE_2D, texture.Handle);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.HardwareWidth, texture.HardwareHeight, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  SampleAsInput(texture.Handle);
   glGenRenderbuffersEXT(1, &depth);
   glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
   glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, texture.HardwareWidth, texture.HardwareHeight);

@@ -7,7 +7,9 @@
 // A RenderTarget is an RGBA8 framebuffer with a depth buffer, its colour a
 // texture the next effect of a chain reads through Texture(); with powerOfTwo
 // its storage is padded the same way and the picture fills the lower left.
-// Read() returns the picture's pixels bottom row first.
+// Read() returns the picture's pixels bottom row first. Both textures are
+// sampled alike (linear, clamped to the edge), so an effect sees the same
+// picture from the input as from the stage before it.
 #pragma once
 
 #include <GL/glew.h>

@@ -58,7 +58,10 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       picture(size.width, size.height),
       shown(size.width, size.height),
       effect(Load(options.plugin)) {
-  for (const Setting& s : options.settings) Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+  for (const Setting& s : options.settings) {
+    RequireNumbers(s);  // the panel holds numbers
+    Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+  }
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, options.plugin);
   due = lastFrame = Clock::now();
@@ -70,7 +73,7 @@ LiveSession::LoadedEffect LiveSession::Load(const std::string& path) {
   constexpr InputLimit kLiveInputs{1, "live gives one"};
   LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}, kLiveInputs),
                       {}};
-  loaded.chain->Start(size.width, size.height, false);
+  loaded.chain->Start(size.width, size.height, false, {fps, options.bpm});
   const std::vector<ParameterInfo>& parameters = loaded.chain->PluginOf(0).Parameters();
   for (const ParameterInfo& p : parameters) loaded.values.push_back(p.defaultValue);
   widgets.assign(parameters.size(), Area{0, 0, 0, 0});

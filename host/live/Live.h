@@ -36,6 +36,7 @@ struct LiveOptions {
   std::string input = "pattern";  // LiveInput's forms
   Size size{0, 0};                // 0x0: the input's own size
   std::vector<Setting> settings;  // a preset's, then --set's: the later wins
+  float bpm = 120;                // the tempo 2.x plugins are told
   int frames = 0;                 // stop after this many frames, drawn as fast as they can be (0: until closed)
   std::string screenshot;         // the window after the last frame, as PNG
   std::string savePreset;         // written by Finish()

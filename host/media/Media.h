@@ -19,11 +19,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Image.h"
+#include "PluginCrash.h"
 
 struct MediaError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -87,6 +89,7 @@ class MediaWriter {
   struct State;
   std::unique_ptr<State> state;
   std::vector<std::string> finals, temporaries;
+  std::optional<UnfinishedFiles> unfinished;  // removed even if a plugin crashes the command
   bool finished = false;
 };
 

@@ -103,6 +103,7 @@ MediaWriter::MediaWriter(const std::string& path, int width, int height, double 
   bool png = Extension(path) == "png";
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
+  unfinished.emplace(temporaries);
 
   const AVCodec* encoder = nullptr;
   if (!png) {
@@ -249,4 +250,5 @@ void MediaWriter::Finish() {
       throw MediaError("cannot write " + finals[i] + ": " + reason);
     }
   finished = true;
+  unfinished.reset();
 }

@@ -1,11 +1,13 @@
 #include "Chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "Effects.h"
 #include "GlDefaults.h"
+#include "PluginCrash.h"
 #include "Report.h"
 
 namespace {
@@ -27,15 +29,64 @@ FFUInt32 InputCount(const Plugin& plugin, const InputLimit& limit) {
   return minimum;
 }
 
+std::string Shortest(float value) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", value);
+  return number;
+}
+
 void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
   for (float value : {s.start, s.end})
-    if (value < 0 || value > 1) {
-      char number[32];
-      std::snprintf(number, sizeof number, "%g", value);
-      Report(Message::kWarning, PluginStem(plugin.Path()) + ": \"" + p.name + "\" set to " + number +
-                                    ", outside FFGL's 0..1 range for its parameters; sent as given");
+    if (value < p.min || value > p.max) {
+      const std::string range = plugin.ApiMajor() == 2
+                                    ? "its range " + Shortest(p.min) + ".." + Shortest(p.max)
+                                    : std::string("FFGL's 0..1 range for its parameters");
+      Report(Message::kWarning, PluginStem(plugin.Path()) + ": \"" + p.name + "\" set to " + Shortest(value) +
+                                    ", outside " + range + "; sent as given");
       return;
     }
+}
+
+// The value of an option's element named by name or by index.
+float OptionValue(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
+  std::string names;
+  for (size_t e = 0; e < p.elements.size(); ++e) {
+    if (p.elements[e].name == s.text || (s.numeric && s.start == s.end && s.start == static_cast<float>(e)))
+      return p.elements[e].value;
+    names += (names.empty() ? "\"" : ", \"") + p.elements[e].name + "\"";
+  }
+  throw UsageError(plugin.Path() + ": \"" + p.name + "\" has no option \"" + s.text + "\" (its options, by name or " +
+                   "index from 0: " + names + ")");
+}
+
+// The red, green, blue and alpha parameters of a 2.x colour group (as many as
+// it has, in that order); empty when the plugin has no such group.
+std::vector<FFUInt32> ColourGroup(const Plugin& plugin, const std::string& group) {
+  std::vector<FFUInt32> channels;
+  for (FFUInt32 type : {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE, FF_TYPE_ALPHA})
+    for (const ParameterInfo& p : plugin.Parameters())
+      if (p.type == type && !p.group.empty() && p.group == group) channels.push_back(p.index);
+  return channels.size() >= 3 ? channels : std::vector<FFUInt32>{};
+}
+
+// "r,g,b" or "r,g,b,a" from 0 to 1, or hex "#rrggbb" / "#rrggbbaa" (the '#' may be left out).
+std::vector<float> ColourChannels(const std::string& text, size_t most) {
+  std::vector<float> channels;
+  const std::string hex = text[0] == '#' ? text.substr(1) : text;
+  if ((hex.size() == 6 || hex.size() == 8) && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+    for (size_t i = 0; i < hex.size(); i += 2) channels.push_back(std::stoi(hex.substr(i, 2), nullptr, 16) / 255.0f);
+  } else {
+    for (size_t from = 0; from <= text.size();) {
+      const size_t comma = std::min(text.find(',', from), text.size());
+      const std::string part = text.substr(from, comma - from);
+      char* end = nullptr;
+      const float value = std::strtof(part.c_str(), &end);
+      if (part.empty() || *end != '\0' || !(value >= 0 && value <= 1)) return {};
+      channels.push_back(value);
+      from = comma + 1;
+    }
+  }
+  return channels.size() >= 3 && channels.size() <= most ? channels : std::vector<float>{};
 }
 
 }  // namespace
@@ -48,7 +99,8 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
     if (!plugin) plugin = std::make_shared<Plugin>(path);
     links.push_back({plugin, InputCount(*plugin, limit), nullptr, nullptr, {}});
   }
-  for (const Setting& s : wanted) settings.push_back(Bind(s));
+  for (const Setting& s : wanted)
+    for (const BoundSetting& bound : Bind(s)) settings.push_back(bound);
 }
 
 EffectChain::~EffectChain() = default;
@@ -56,23 +108,29 @@ EffectChain::~EffectChain() = default;
 size_t EffectChain::Addressed(const std::string& effect) const {
   for (size_t i = 0; i < links.size(); ++i) {
     const std::string& path = links[i].plugin->Path();
-    if (effect == std::to_string(i + 1) || effect == PluginStem(path) || effect == ShortName(path)) return i;
+    const std::string file = path.substr(path.rfind('/') + 1);
+    if (effect == std::to_string(i + 1) || effect == PluginStem(path) || effect == file || effect == ShortName(path))
+      return i;
   }
   return links.size();
 }
 
-EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
+std::vector<EffectChain::BoundSetting> EffectChain::Bind(const Setting& s) const {
   auto missing = [&](size_t link, const std::string& name) {
     const Plugin& plugin = *links[link].plugin;
     return UsageError(plugin.Path() + " has no parameter named \"" + name + "\" (" + ParameterList(plugin) + ")");
   };
-  auto has = [&](size_t link, const std::string& name) { return links[link].plugin->FindParameter(name).has_value(); };
+  auto has = [&](size_t link, const std::string& name) {
+    const Plugin& plugin = *links[link].plugin;
+    return plugin.FindParameter(name).has_value() || !ColourGroup(plugin, name).empty();
+  };
   size_t link = s.effect.empty() ? links.size() : Addressed(s.effect);
   Setting setting = s;
   if (link < links.size()) {
     if (!has(link, setting.name)) throw missing(link, setting.name);
   } else {
-    setting = {"", FullName(s), s.start, s.end};  // a ':' that names no effect of the chain is part of the name
+    setting.effect.clear();  // a ':' that names no effect of the chain is part of the name
+    setting.name = FullName(s);
     link = 0;
     while (link < links.size() && !has(link, setting.name)) ++link;
     if (link == links.size() && links.size() == 1) throw missing(0, setting.name);
@@ -81,12 +139,34 @@ EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
                        "\" (address one as \"EFFECT:Name=value\")");
   }
   const Plugin& plugin = *links[link].plugin;
-  const ParameterInfo& parameter = plugin.Parameters()[*plugin.FindParameter(setting.name)];
-  // The plugin would take the number for a pointer to characters.
-  if (parameter.type == FF_TYPE_TEXT)
-    throw UsageError(plugin.Path() + ": \"" + parameter.name + "\" is a text parameter; --set gives numbers only");
-  WarnOutsideRange(plugin, parameter, setting);
-  return {link, parameter.index, setting};
+  const std::optional<FFUInt32> index = plugin.FindParameter(setting.name);
+  if (!index) {
+    const std::vector<FFUInt32> group = ColourGroup(plugin, setting.name);
+    const std::vector<float> channels = ColourChannels(setting.text, group.size());
+    if (channels.empty())
+      throw UsageError(plugin.Path() + ": \"" + setting.name + "\" is a colour: give \"r,g,b\" from 0 to 1 or " +
+                       "hex \"#rrggbb\", not \"" + setting.text + "\"");
+    std::vector<BoundSetting> bound;
+    for (size_t c = 0; c < channels.size(); ++c)
+      bound.push_back({link, group[c], {"", plugin.Parameters()[group[c]].name, channels[c], channels[c]}});
+    return bound;
+  }
+  const ParameterInfo& parameter = plugin.Parameters()[*index];
+  const bool event = parameter.type == FF_TYPE_EVENT;
+  if (event != (setting.eventFrame >= 0))
+    throw UsageError(plugin.Path() + ": \"" + parameter.name + "\" " +
+                     (event ? "is an event: fire it at a frame as \"" + parameter.name + "@FRAME\""
+                            : "is not an event; give it a value as \"" + parameter.name + "=value\""));
+  if (parameter.type == FF_TYPE_TEXT) {
+    setting.numeric = false;
+  } else if (parameter.type == FF_TYPE_OPTION) {
+    setting.start = setting.end = OptionValue(plugin, parameter, setting);
+    setting.numeric = true;
+  } else if (!event) {
+    RequireNumbers(setting);
+    WarnOutsideRange(plugin, parameter, setting);
+  }
+  return {{link, parameter.index, setting}};
 }
 
 void EffectChain::Set(size_t effect, FFUInt32 index, float value) {
@@ -95,13 +175,28 @@ void EffectChain::Set(size_t effect, FFUInt32 index, float value) {
   settings.push_back({effect, index, {"", PluginOf(effect).Parameters().at(index).name, value, value}});
 }
 
+void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
+  Instance& instance = *links[bound.link].instance;
+  const Setting& s = bound.setting;
+  if (s.eventFrame >= 0) {  // pressed for its frame, released at the next, as a button
+    if (frame == s.eventFrame || frame == s.eventFrame + 1) instance.Set(bound.index, frame == s.eventFrame ? 1 : 0);
+  } else if (!s.numeric) {
+    instance.SetText(bound.index, s.text);
+  } else {
+    const float value = SettingValue(s, frame, frames);
+    const bool integer = links[bound.link].plugin->Parameters()[bound.index].type == FF_TYPE_INTEGER;
+    instance.Set(bound.index, integer ? std::round(value) : value);
+  }
+}
+
 bool EffectChain::NeedsSecondInput() const {
   for (const Link& link : links)
     if (link.inputs == 2) return true;
   return false;
 }
 
-void EffectChain::Start(int width, int height, bool powerOfTwoTextures) {
+void EffectChain::Start(int width, int height, bool powerOfTwoTextures, Tempo chosen) {
+  tempo = chosen;
   for (Link& link : links) {
     link.instance = std::make_unique<Instance>(*link.plugin, width, height);
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
@@ -110,10 +205,15 @@ void EffectChain::Start(int width, int height, bool powerOfTwoTextures) {
 }
 
 RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames) {
-  for (const BoundSetting& s : settings)
-    links[s.link].instance->Set(s.index, SettingValue(s.setting, frame, frames));
+  for (const BoundSetting& s : settings) {
+    RunningPlugin running(links[s.link].plugin->Path(), frame + 1);
+    Send(s, frame, frames);
+  }
+  const double seconds = frame / tempo.fps;
   FFGLTextureStruct* picture = input;
   for (Link& link : links) {
+    RunningPlugin running(link.plugin->Path(), frame + 1);
+    link.instance->Tick(seconds, tempo.bpm);
     FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
     std::copy(offered, offered + link.inputs, link.textures.begin());
     ResetGlDefaults();  // the clear too must not go through the last plugin's leftovers

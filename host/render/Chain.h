@@ -8,7 +8,11 @@
 //
 // A setting "Name=value" goes to the first effect that has the parameter;
 // "EFFECT:Name=value" to the effect named by its short name ("tunnel"), its
-// plugin file without extension ("QZTunnel") or its position (1, 2, …).
+// plugin file with or without extension ("QZTunnel") or its position (1, 2, …).
+// What the value may be follows the parameter's type: a number or a ramp for
+// numeric types (a 2.x ranged parameter in its own units), an option's element
+// by name or index, a text, "r,g,b" or hex "#rrggbb" for the name of a 2.x
+// colour group; "Name@FRAME" fires an event parameter at that frame.
 #pragma once
 
 #include <memory>
@@ -18,6 +22,13 @@
 #include "Settings.h"
 #include "Plugin.h"
 #include "Textures.h"
+
+// What a 2.x plugin is told of time before every frame: the frame's time
+// (frame / fps seconds) and the beat at bpm.
+struct Tempo {
+  double fps = 30;
+  float bpm = 120;
+};
 
 // The most input textures the caller gives an effect, and the end of the
 // message that refuses a plugin needing more.
@@ -38,7 +49,7 @@ class EffectChain {
 
   bool NeedsSecondInput() const;
   // Instantiates every effect for pictures of width × height.
-  void Start(int width, int height, bool powerOfTwoTextures);
+  void Start(int width, int height, bool powerOfTwoTextures, Tempo tempo);
   // Frame (0-based) of frames: the settings at that frame, then every effect
   // in order; returns the target of the last. Throws PluginError when one fails.
   RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
@@ -59,6 +70,8 @@ class EffectChain {
     std::unique_ptr<RenderTarget> target;
     std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
   };
+  // A setting bound to one parameter: numbers (an option's element and each
+  // channel of a colour become numbers), a text or an event.
   struct BoundSetting {
     size_t link;
     FFUInt32 index;
@@ -66,8 +79,10 @@ class EffectChain {
   };
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
-  BoundSetting Bind(const Setting& setting) const;
+  std::vector<BoundSetting> Bind(const Setting& setting) const;
+  void Send(const BoundSetting& s, int frame, int frames);
 
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
+  Tempo tempo;
 };

@@ -63,7 +63,7 @@ std::string FindPlugin(const std::string& effectOrPath, const std::string& folde
   bool hasSuffix = effectOrPath.size() > 3 && effectOrPath.compare(effectOrPath.size() - 3, 3, ".so") == 0;
   std::string file = hasSuffix ? effectOrPath : effectOrPath + ".so";
   if (FileExists(folder + "/" + file)) return folder + "/" + file;
-  if (hasSuffix && FileExists(file)) return file;
+  if (hasSuffix && FileExists(file)) return "./" + file;  // dlopen looks for a bare name on the library path
   std::string known;
   for (const Effect& e : Effects()) known += (known.empty() ? "" : ", ") + e.name;
   throw UsageError("unknown effect \"" + effectOrPath + "\" (effects: " + known + "; or give a plugin file)");

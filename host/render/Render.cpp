@@ -124,7 +124,7 @@ RenderResult Render(const RenderJob& job) {
                      "; it exceeds this OpenGL's largest texture, " +
                      std::to_string(std::min(largestTexture, largestTarget)) + ": give a smaller --size");
 
-  chain.Start(result.width, result.height, job.powerOfTwoTextures);
+  chain.Start(result.width, result.height, job.powerOfTwoTextures, {fps, job.bpm});
   InputTexture input(result.width, result.height, job.powerOfTwoTextures);
   std::optional<InputTexture> input2;
   if (chain.NeedsSecondInput()) input2.emplace(result.width, result.height, job.powerOfTwoTextures);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,4 +187,20 @@ TEST_F(HostileInput, BrokenPluginsAreRefusedWithAMessage) {
     }
 }
 
+TEST_F(HostileInput, APluginCrashingDuringAFrameEndsTheCommandWithOneLineAndNoFile) {
+  for (const char* signal : {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"})
+    for (const char* output : {"out.mp4", "out.png"}) {
+      std::string name = signal;
+      std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+      const std::string plugin = BROKEN_PLUGINS "/broken_" + name + ".so";
+      SCOPED_TRACE(std::string(signal) + " " + output);
+      const Outcome run = Run(folder, "render " + kPassThrough + " " + plugin + " -n 5 --size 64x48 -o " + output);
+      EXPECT_EQ(run.status, 2) << run.err;
+      EXPECT_EQ(run.err, "stargarden: broken_" + name + ".so crashed with " + signal + " at frame 3\n");
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "err.txt") << "left behind";
+    }
+}
+
 }  // namespace
+

@@ -90,3 +90,25 @@ inline Image Pattern(int frame, int width, int height) {
   return image;
 }
 
+// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or stem.png for one frame).
+class Chain : public Command {
+ protected:
+  std::vector<Image> Render(const std::string& chain, const std::string& stem, int frames = 3) {
+    Outcome run = Stargarden("render " + chain + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
+                                 ".png",
+                             "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
+    EXPECT_EQ(run.status, 0) << chain << "\n" << run.err;
+    std::vector<Image> pictures;
+    for (int k = 1; k <= frames; ++k) {
+      char name[64];
+      std::snprintf(name, sizeof name, frames == 1 ? "%s.png" : "%s_%04d.png", stem.c_str(), k);
+      pictures.push_back(fs::exists(folder / name) ? Decode(name)[0] : Image(96, 64));
+    }
+    return pictures;
+  }
+  void ExpectSame(const std::vector<Image>& a, const std::vector<Image>& b, const std::string& what) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(Difference(a[k], b[k]), 0) << what << ", frame " << k;
+  }
+};
+

@@ -49,28 +49,6 @@ TEST_F(Command, ThePacksEffectsDrawTheSamePictureFromPaddedTextures) {
   }
 }
 
-// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or stem.png for one frame).
-class Chain : public Command {
- protected:
-  std::vector<Image> Render(const std::string& chain, const std::string& stem, int frames = 3) {
-    Outcome run = Stargarden("render " + chain + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
-                                 ".png",
-                             "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
-    EXPECT_EQ(run.status, 0) << chain << "\n" << run.err;
-    std::vector<Image> pictures;
-    for (int k = 1; k <= frames; ++k) {
-      char name[64];
-      std::snprintf(name, sizeof name, frames == 1 ? "%s.png" : "%s_%04d.png", stem.c_str(), k);
-      pictures.push_back(fs::exists(folder / name) ? Decode(name)[0] : Image(96, 64));
-    }
-    return pictures;
-  }
-  void ExpectSame(const std::vector<Image>& a, const std::vector<Image>& b, const std::string& what) {
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(Difference(a[k], b[k]), 0) << what << ", frame " << k;
-  }
-};
-
 TEST_F(Chain, EachEffectTakesThePictureOfTheOneBefore) {
   const std::string tunnel = "tunnel --set 'Count rings=0.2' --set 'Delay mode=0.2'";
   ExpectSame(Render(tunnel + " QZPassThrough", "chained"), Render(tunnel, "alone"), "tunnel, then a pass-through");
@@ -138,9 +116,6 @@ TEST_F(Command, RefusesPluginsItCannotHostByWhatTheyNeed) {
   struct Case {
     std::string args, message;
   } cases[] = {
-      {"render " + PluginPath("QZFutureColour") + " -o out.mp4",
-       "QZFutureColour.so: an FFGL 2.x plugin (API 2.1); stargarden hosts FFGL 1.x plugins"},
-      {"info " + PluginPath("QZFutureColour"), "an FFGL 2.x plugin (API 2.1)"},
       {"render " + PluginPath("QZThreeInputs") + " -o out.mp4",
        "QZThreeInputs.so: the effect needs 3 inputs; stargarden gives at most 2"},
       {"render " + kNaiveCopy + " " + kSource + " --set Nothing=1 -o out.mp4",

@@ -30,10 +30,39 @@ TEST(ParseSetting, KeepsTheExactNameAndReadsValuesAndRamps) {
   }
 }
 
-TEST(ParseSetting, RejectsTextsWithoutANameOrANumber) {
-  for (const char* text : {"NoEquals", "=1", "A=", "A=x", "A=1:", "A=:1", "A=1:2:3", "A=nan", "A=inf", "A=0.5x"}) {
+TEST(ParseSetting, RejectsTextsWithoutANameOrAValue) {
+  for (const char* text : {"NoEquals", "=1", "A=", "A@", "@3", "A@x", "A@-1", "A@99999999999"})
     EXPECT_THROW(ParseSetting(text), UsageError) << text;
+}
+
+TEST(ParseSetting, KeepsOtherValuesAsTextForTheParameterToJudge) {
+  for (const char* text : {"A=x", "A=1:", "A=:1", "A=1:2:3", "A=nan", "A=inf", "A=0.5x", "A=#ff8000", "A=1,0,0.5"}) {
+    Setting s = ParseSetting(text);
+    EXPECT_FALSE(s.numeric) << text;
+    EXPECT_EQ(s.text, std::string(text).substr(2)) << text;
+    EXPECT_THROW(RequireNumbers(s), UsageError) << text;
   }
+  Setting number = ParseSetting("A=0.5");
+  EXPECT_TRUE(number.numeric);
+  EXPECT_EQ(number.text, "0.5");  // kept too: a text parameter takes it as written
+  EXPECT_NO_THROW(RequireNumbers(number));
+}
+
+TEST(ParseSetting, ReadsAnEventAtAFrame) {
+  struct Case {
+    const char* text;
+    const char* effect;
+    const char* name;
+    int frame;
+  } cases[] = {{"Flash@0", "", "Flash", 0}, {"Flash@30", "", "Flash", 30}, {"2:Re@start@7", "2", "Re@start", 7}};
+  for (const Case& c : cases) {
+    Setting s = ParseSetting(c.text);
+    EXPECT_EQ(s.effect, c.effect) << c.text;
+    EXPECT_EQ(s.name, c.name) << c.text;
+    EXPECT_EQ(s.eventFrame, c.frame) << c.text;
+    EXPECT_THROW(RequireNumbers(s), UsageError) << c.text;
+  }
+  EXPECT_EQ(ParseSetting("Mail=a@3").eventFrame, -1);  // with '=', a value
 }
 
 TEST(SettingValue, RampsLinearlyFromTheFirstToTheLastFrame) {

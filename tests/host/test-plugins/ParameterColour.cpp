@@ -4,7 +4,8 @@
 // red is above 1, so the tests can break a render half way.
 // Built again as QZColourSource (COLOUR_SOURCE: a source plugin, which fails a
 // frame given any input since a host must give it none) and as QZFutureColour
-// (its record says FFGL API 2.1, which a 1.x host must refuse).
+// (its record says FFGL API 2.1, but the 1.x kit does not know FF_INITIALISE_V2)
+// and QZFarFutureColour (API 3.0).
 #include <GL/glew.h>
 
 #include "FFGLPluginInfo.h"
