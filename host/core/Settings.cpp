@@ -22,7 +22,8 @@ Setting ParseSetting(const std::string& text) {
   Setting setting;
   std::string value;
   if (equals == std::string::npos && at != std::string::npos && at > 0 && at + 1 < text.size() &&
-      text.find_first_not_of("0123456789", at + 1) == std::string::npos && text.size() - at <= 10) {
+      text.find_first_not_of("0123456789", at + 1) == std::string::npos && text.size() - at <= 10 &&
+      std::stoi(text.substr(at + 1)) > 0) {
     setting.name = text.substr(0, at);
     setting.eventFrame = std::stoi(text.substr(at + 1));
   } else if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {

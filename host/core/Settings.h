@@ -1,5 +1,6 @@
 // Settings.h — parameter settings as text: "Name=value", a ramp
-// "Name=start:end", an event fired at a frame "Name@FRAME" (0-based), and
+// "Name=start:end", an event fired at a frame "Name@FRAME" (counted from 1, as
+// the output files are), and
 // any of them addressed to one effect as "EFFECT:Name…".
 // Bad text throws UsageError with a message that quotes it.
 #pragma once

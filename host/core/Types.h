@@ -20,7 +20,7 @@ struct Size {
 // ("tunnel"), plugin file with or without extension ("QZTunnel") or position
 // ("2"); empty, it goes to the first effect that has the parameter.
 // A value that is not a number (an option's element, a text, a colour) stays
-// as written in text, numeric false; an event fired at a frame has eventFrame.
+// as written in text, numeric false; an event fired at a frame (from 1) has eventFrame.
 struct Setting {
   Setting() = default;
   Setting(std::string effect, std::string name, float start, float end)

@@ -179,7 +179,7 @@ void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
   Instance& instance = *links[bound.link].instance;
   const Setting& s = bound.setting;
   if (s.eventFrame >= 0) {  // pressed for its frame, released at the next, as a button
-    if (frame == s.eventFrame || frame == s.eventFrame + 1) instance.Set(bound.index, frame == s.eventFrame ? 1 : 0);
+    if (frame + 1 == s.eventFrame || frame == s.eventFrame) instance.Set(bound.index, frame + 1 == s.eventFrame ? 1 : 0);
   } else if (!s.numeric) {
     instance.SetText(bound.index, s.text);
   } else {

@@ -62,7 +62,7 @@ TEST_F(Chain, EveryTypeOf2xParameterArrivesAsSet) {
   // letter, Flash (pressed, 10 × presses), Tint.
   const std::vector<Image> frames =
       Render("QZ2Values --set Amount=-100:155 --set Shape=Star --set Count=0:20 --set 'Label=Hi there' "
-             "--set Flash@1 --set 'Tint=#ff8000'",
+             "--set Flash@2 --set 'Tint=#ff8000'",
              "values");
   const int amount[] = {0, 128, 255}, count[] = {0, 100, 200}, pressed[] = {0, 255, 0}, presses[] = {0, 10, 10};
   for (int k = 0; k < 3; ++k) {

@@ -62,6 +62,25 @@ TEST_F(Chain, EachEffectTakesThePictureOfTheOneBefore) {
   ExpectSame(both, Render("tunnel -i first_%04d.png --set 'Rotate by Z=0.3'", "second", 4), "two tunnels");
 }
 
+TEST_F(Chain, AnEffectDrawsTheSamePictureFirstOrAfterAnExactCopy) {
+  // The spheres sample their input between texels and at its edges, and set
+  // no filtering of their own: a picture from the stage before is sampled as
+  // the input is (linear, clamped to the edge), not nearest.
+  if (!fs::exists(PluginPath("QZMultiSphere"))) GTEST_SKIP() << "the spheres are not built";
+  const std::vector<Image> alone = Render("spheres", "alone");
+  for (const char* copy : {"QZNaiveCopy", "QZ2PassThrough", "QZNaiveCopy QZ2PassThrough"})
+    ExpectSame(Render(std::string(copy) + " spheres", "after"), alone, std::string(copy) + ", then the spheres");
+}
+
+TEST_F(Command, APluginFileInTheCurrentFolderLoadsByItsBareName) {
+  fs::copy_file(kNaiveCopy, folder / "Blur.so");
+  Outcome run = Stargarden("info Blur.so");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Plugin       ./Blur.so\n"), std::string::npos) << run.out;
+  run = Stargarden("render Blur.so --set Blur.so:Litter=1 -n 1 --size 8x8 -o out.png");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST_F(Chain, EveryPluginStartsFromOpenGLsDefaults) {
   // The copy between them leaves blending, masks, matrices, depth, culling,
   // scissor and a bound texture changed; the host puts them back.

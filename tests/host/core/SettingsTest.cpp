@@ -31,7 +31,7 @@ TEST(ParseSetting, KeepsTheExactNameAndReadsValuesAndRamps) {
 }
 
 TEST(ParseSetting, RejectsTextsWithoutANameOrAValue) {
-  for (const char* text : {"NoEquals", "=1", "A=", "A@", "@3", "A@x", "A@-1", "A@99999999999"})
+  for (const char* text : {"NoEquals", "=1", "A=", "A@", "@3", "A@x", "A@-1", "A@0", "A@99999999999"})
     EXPECT_THROW(ParseSetting(text), UsageError) << text;
 }
 
@@ -54,7 +54,7 @@ TEST(ParseSetting, ReadsAnEventAtAFrame) {
     const char* effect;
     const char* name;
     int frame;
-  } cases[] = {{"Flash@0", "", "Flash", 0}, {"Flash@30", "", "Flash", 30}, {"2:Re@start@7", "2", "Re@start", 7}};
+  } cases[] = {{"Flash@1", "", "Flash", 1}, {"Flash@30", "", "Flash", 30}, {"2:Re@start@7", "2", "Re@start", 7}};
   for (const Case& c : cases) {
     Setting s = ParseSetting(c.text);
     EXPECT_EQ(s.effect, c.effect) << c.text;
