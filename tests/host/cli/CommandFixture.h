@@ -36,8 +36,8 @@ inline std::string ReadFile(const fs::path& path) {
 class Command : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/stargarden-test-XXXXXX";
-    folder = mkdtemp(name);
+    std::string name = (fs::temp_directory_path() / "stargarden-test-XXXXXX").string();
+    folder = mkdtemp(name.data());
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -90,11 +90,21 @@ inline Image Pattern(int frame, int width, int height) {
   return image;
 }
 
-// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or stem.png for one frame).
+// A chain's text with each test plugin's name (a word "QZ…" that is not a setting) replaced by its path.
+inline std::string Paths(const std::string& chain) {
+  std::string result;
+  std::istringstream words(chain);
+  for (std::string word; words >> word;)
+    result += (result.empty() ? "" : " ") + (word.rfind("QZ", 0) == 0 && word.find_first_of(":=") == std::string::npos ? PluginPath(word) : word);
+  return result;
+}
+
+// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or
+// stem.png for one frame); test plugins are named by their names alone.
 class Chain : public Command {
  protected:
   std::vector<Image> Render(const std::string& chain, const std::string& stem, int frames = 3) {
-    Outcome run = Stargarden("render " + chain + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
+    Outcome run = Stargarden("render " + Paths(chain) + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
                                  ".png",
                              "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
     EXPECT_EQ(run.status, 0) << chain << "\n" << run.err;

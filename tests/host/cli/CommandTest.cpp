@@ -353,8 +353,7 @@ TEST_F(Command, ErrorsExitWithStatus2AndOneMessageAndLeaveNoOutput) {
       {"render " + kColour + " -o out.psp", "", "cannot write out.psp: Invalid argument"},
       {"render " + kColour + " --size 63x48 -o out.mp4", "", "needs an even width and height"},
       {"render ./junk.so -o out.mp4", "", "./junk.so: cannot load the plugin"},
-      // A text parameter would take the number as a pointer to characters.
-      {"render " + kMixer + " --set Title=1 -o out.mp4", "", "\"Title\" is a text parameter"},
+      {"render " + kMixer + " --set Title@2 -o out.mp4", "", "\"Title\" is not an event"},
       {"info ./junk.so", "", "./junk.so: cannot load the plugin"},
       {"render " + kPassThrough + " -o out.mp4", "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object",
        "failed to instantiate"},

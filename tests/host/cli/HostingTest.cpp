@@ -191,7 +191,8 @@ TEST_F(Command, ListAndInfoDescribeThePluginsAsJson) {
   ASSERT_EQ(info["parameters"].size(), 1u);
   EXPECT_EQ(info["parameters"][0],
             json::parse(R"({"index": 0, "name": "Litter", "exactName": "Litter          ", "type": "boolean",
-                            "typeCode": 0, "default": 0.0, "display": null})"));
+                            "typeCode": 0, "default": 0.0, "display": null, "displayName": "Litter",
+                            "min": 0.0, "max": 1.0, "options": [], "group": "", "visible": true})"));
 
   run = Stargarden("info " + kPassThrough + " --json");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -208,7 +209,8 @@ TEST_F(Command, ListAndInfoDescribeThePluginsAsJson) {
   EXPECT_EQ(list["folder"], "plugins");
   ASSERT_EQ(list["effects"].size(), Effects().size());
   EXPECT_EQ(list["effects"][1], json::parse(R"({"name": "boxes", "file": "QZArrayBoxes.so",
-                                                 "path": "plugins/QZArrayBoxes.so", "available": true})"));
+                                                 "path": "plugins/QZArrayBoxes.so", "available": true,
+                                                 "apiVersion": "1.0"})"));
   EXPECT_EQ(list["effects"][0]["available"], false);
 }
 
