@@ -90,23 +90,22 @@ inline Image Pattern(int frame, int width, int height) {
   return image;
 }
 
-// A chain's text with each test plugin's name (a word "QZ…" that is not a setting) replaced by its path.
-inline std::string Paths(const std::string& chain) {
-  std::string result;
-  std::istringstream words(chain);
-  for (std::string word; words >> word;)
-    result += (result.empty() ? "" : " ") + (word.rfind("QZ", 0) == 0 && word.find_first_of(":=") == std::string::npos ? PluginPath(word) : word);
-  return result;
-}
-
-// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or
-// stem.png for one frame); test plugins are named by their names alone.
+// A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or stem.png for one frame).
 class Chain : public Command {
  protected:
+  // The pack's effects and the test plugins in one folder, so that a chain names either by file name.
+  void SetUp() override {
+    Command::SetUp();
+    fs::create_directory(folder / "plugins");
+    for (const char* plugins : {STARGARDEN_PLUGIN_DIR, STARGARDEN_TEST_PLUGIN_DIR})
+      for (const auto& plugin : fs::directory_iterator(plugins))
+        fs::create_symlink(plugin.path(), folder / "plugins" / plugin.path().filename());
+  }
+
   std::vector<Image> Render(const std::string& chain, const std::string& stem, int frames = 3) {
-    Outcome run = Stargarden("render " + Paths(chain) + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
+    Outcome run = Stargarden("render " + chain + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
                                  ".png",
-                             "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
+                             "STARGARDEN_PLUGINS=plugins");
     EXPECT_EQ(run.status, 0) << chain << "\n" << run.err;
     std::vector<Image> pictures;
     for (int k = 1; k <= frames; ++k) {
@@ -121,4 +120,3 @@ class Chain : public Command {
     for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(Difference(a[k], b[k]), 0) << what << ", frame " << k;
   }
 };
-
