@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Buffers.h"
 #include "GridRotation.h"
 #include "Parameters.h"
 #include "Projection.h"
@@ -64,11 +65,8 @@ void QZArrayBoxes::ParameterChanged(FFUInt32 index) {
 
 FFResult QZArrayBoxes::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
-  glGenBuffers(1, &templateBuffer);
-  glGenBuffers(1, &instanceBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kInstanceBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  CreateBuffer(templateBuffer, GL_ARRAY_BUFFER, 0);  // sized by BuildBoxTemplate
+  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, kInstanceBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "aPosition", &positionAttribute,
@@ -87,9 +85,8 @@ FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
   templateStaging.reset();
   shader.FreeGLResources();
-  if (templateBuffer) glDeleteBuffers(1, &templateBuffer);
-  if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
-  templateBuffer = instanceBuffer = 0;
+  DeleteBuffer(templateBuffer);
+  DeleteBuffer(instanceBuffer);
   history.ReleaseHistory();
   return FF_SUCCESS;
 }
@@ -172,7 +169,7 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
   glVertexPointer(3, GL_FLOAT, sizeof(TemplateVertex), nullptr);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(TemplateVertex), reinterpret_cast<const void*>(offsetof(TemplateVertex, s)));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), nullptr);
   glEnableVertexAttribArray(positionAttribute);

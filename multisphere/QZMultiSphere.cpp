@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Buffers.h"
 #include "FrameHistory.h"
 #include "Projection.h"
 #include "RandomTexture.h"
@@ -27,20 +28,6 @@ const char* const kFragmentShader = "varying vec4 color;void main() {   gl_FragC
 constexpr float kExtent = 250.0f;  // translation range and radius of "Size" 1
 constexpr int kSeedRange = 32767;
 constexpr voxels::ActiveUnit kUnit1ThenUnit0 = voxels::ActiveUnit::kUnit1ThenUnit0;
-
-void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
-
-void CreateBuffer(GLuint& name, GLenum target, size_t bytes) {
-  glGenBuffers(1, &name);
-  glBindBuffer(target, name);
-  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-  glBindBuffer(target, 0);  // a host drawing from client arrays must not find it bound
-}
-
-void DeleteBuffer(GLuint& name) {
-  if (name) glDeleteBuffers(1, &name);
-  name = 0;
-}
 
 }  // namespace
 

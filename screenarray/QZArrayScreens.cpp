@@ -1,5 +1,6 @@
 #include "QZArrayScreens.h"
 
+#include "Buffers.h"
 #include "GridRotation.h"
 #include "Parameters.h"
 #include "Projection.h"
@@ -16,8 +17,6 @@ const char* const kFragmentShader =
     "uniform sampler3D inputTexture;varying float brtm;varying float frame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\t  vec4 c = texture3D(inputTexture, texCoord);\t  c.a = c.a * brtm;   gl_FragColor = c;}";
 
 constexpr int kCountRange = kMaxScreensPerAxis - 1;  // counts 1..50
-
-void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
 }  // namespace
 
@@ -67,10 +66,7 @@ void QZArrayScreens::RegenerateOffsets() { FillRandomOffsets(randomize, seed, ra
 FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, kVertexBufferBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
@@ -86,8 +82,7 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayScreens::DeInitGL() {
   shader.FreeGLResources();
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  vertexBuffer = 0;
+  DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
   return FF_SUCCESS;
 }

@@ -1,8 +1,8 @@
 #include "QZTunnel.h"
 
-#include <cstdint>
 #include <cstdio>
 
+#include "Buffers.h"
 #include "Parameters.h"
 #include "Projection.h"
 #include "StartUp.h"
@@ -19,8 +19,6 @@ const char* const kVertexSource =
 const char* const kFragmentSource =
     "uniform sampler3D inputTexture;varying float shFrame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, "
     "gl_TexCoord[1].t, shFrame);\tvec4 c = texture3D(inputTexture, texCoord);   gl_FragColor = c;}";
-
-const void* BufferOffset(int bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
 }  // namespace
 
@@ -61,10 +59,7 @@ FFResult QZTunnel::InitGL(const FFGLViewportStruct*) {
   fflush(stdout);
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexSource, kFragmentSource, "frame", &frameAttribute,
@@ -83,8 +78,7 @@ FFResult QZTunnel::InitGL(const FFGLViewportStruct*) {
 FFResult QZTunnel::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  vertexBuffer = 0;
+  DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
   printf("...QZTunnel::DenitGL complete!\n");
   fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
 #include "VideoPass.h"
@@ -63,11 +64,8 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &pointLattice);
-  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
-  glBufferData(GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
-  latticeDirty = true;               // a new buffer holds no points yet
+  CreateBuffer(pointLattice, GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes);
+  latticeDirty = true;  // a new buffer holds no points yet
 
   for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
   noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
@@ -92,8 +90,7 @@ FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayVoxels::DeInitGL() {
   shader.FreeGLResources();
-  if (pointLattice) glDeleteBuffers(1, &pointLattice);
-  pointLattice = 0;
+  DeleteBuffer(pointLattice);
   history.ReleaseHistory();
   randomTexture.Delete();
   noise.reset();
