@@ -57,8 +57,6 @@ QZArrayBoxes::QZArrayBoxes() {
   });
 }
 
-QZArrayBoxes::~QZArrayBoxes() { multisample.ReleaseTarget(); }
-
 void QZArrayBoxes::ParameterChanged(FFUInt32 index) {
   if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // "Off" captures into and shows slot 0
 }

@@ -58,8 +58,6 @@ QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
   });
 }
 
-QZMultiSphere::~QZMultiSphere() { multisample.ReleaseTarget(); }
-
 void QZMultiSphere::ParameterChanged(FFUInt32 index) {
   if (index == kCountX || index == kCountY) indicesDirty = true;  // every list depends on both counts
   if (index == kRandomSample && drawMode == 6) indicesDirty = true;  // the random order follows the seed

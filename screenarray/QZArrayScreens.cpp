@@ -54,8 +54,6 @@ QZArrayScreens::QZArrayScreens() {
   });
 }
 
-QZArrayScreens::~QZArrayScreens() { multisample.ReleaseTarget(); }
-
 void QZArrayScreens::ParameterChanged(FFUInt32 index) {
   if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // without delays every frame goes to slot 0
   if (index == kRandomize || index == kRandomSample) RegenerateOffsets();

@@ -47,8 +47,6 @@ QZTunnel::QZTunnel() {
   });
 }
 
-QZTunnel::~QZTunnel() { multisample.ReleaseTarget(); }
-
 void QZTunnel::ParameterChanged(FFUInt32 index) {
   // Between two delay modes the history runs on; "Off" captures into slot 0.
   if (index == kDelayMode && delaySettings.mode == tunnel::kOff) history.writeIndex = 0;

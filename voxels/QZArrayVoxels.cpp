@@ -53,8 +53,6 @@ QZArrayVoxels::QZArrayVoxels() {
   });
 }
 
-QZArrayVoxels::~QZArrayVoxels() { multisample.ReleaseTarget(); }
-
 void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
   if (index == kFreeze && !freeze) history.writeIndex = 0;  // unfrozen, every frame goes to slot 0
 }
