@@ -42,6 +42,7 @@ QZArrayBoxes::QZArrayBoxes() {
       Float(kPositionZ, "Position by Z", 0.0f, grid.positionZ),
       Float(kCubeRotateX, "RotateCube X", 0.5f, cubeRotateX),
       Float(kCubeRotateY, "RotateCube Y", 0.5f, cubeRotateY),
+      // "RotateCibe Z" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kCubeRotateZ, "RotateCibe Z", 0.5f, cubeRotateZ),
       Switch(kOnlyFront, "Only front", false, onlyFront).Marks(templateDirty),
       Switch(kFlipBack, "Flip back", false, flipBack).Marks(templateDirty),
@@ -49,6 +50,7 @@ QZArrayBoxes::QZArrayBoxes() {
       Float(kFov, "Fov", 0.5f, fov),
       Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
       Float(kRotateX, "Rotate X", 0.5f, rotateX),
       Float(kRotateY, "Rotate Y", 0.5f, rotateY),

@@ -42,6 +42,7 @@ QZFontanScreens::QZFontanScreens() {
       Float(kEyeX, "Eye X", 0.5f, eyeX),
       Float(kEyeY, "Eye Y", 0.5f, eyeY),
       Float(kEyeZ, "Eye Z", 0.5f, eyeZ),
+      // "Fontan X", "Fontan Y", "Fontan Z": spelt as hosts and presets match them, kept exactly on purpose.
       Float(kFontanX, "Fontan X", 0.5f, settings.fontanX),
       Float(kFontanY, "Fontan Y", 0.5f, settings.fontanY),
       Float(kFontanZ, "Fontan Z", 0.5f, settings.fontanZ),

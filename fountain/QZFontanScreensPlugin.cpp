@@ -1,4 +1,5 @@
-// The QZFontanOfScreen plugin: its information record and factory.
+// The QZFontanOfScreen plugin: its information record and factory. Hosts know
+// it by this id and name ("Fontan" and all): kept exactly on purpose.
 #include "FFGLPluginInfo.h"
 #include "QZFontanScreens.h"
 

@@ -43,6 +43,7 @@ QZArrayScreens::QZArrayScreens() {
       Float(kFov, "Fov", 0.5f, fov),
       Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
       Switch(kAutosize, "Autosize", true, grid.autosize),
       Float(kRandomize, "Randomize", 0.0f, randomize),

@@ -10,6 +10,7 @@
 
 namespace {
 
+// "BYRADIAS" is the text hosts show and saved presets hold: kept exactly on purpose.
 const char* const kDelayModeNames[tunnel::kDelayModeCount] = {"Off",       "INDEPTH", "BYRADIAS", "CHESS",
                                                                "RANDDEPTH", "RANDRAD", "RANDALL"};
 
@@ -42,6 +43,7 @@ QZTunnel::QZTunnel() {
       Mode(kDelayMode, "Delay mode", 0.0f, delaySettings.mode, kDelayModeNames, tunnel::kDelayModeCount)
           .Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delaySettings.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delaySettings.reverse).Marks(delaysDirty),
       Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
   });
@@ -78,6 +80,7 @@ FFResult QZTunnel::DeInitGL() {
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
+  // "DenitGL" as the tunnel has always printed it: kept exactly on purpose.
   printf("...QZTunnel::DenitGL complete!\n");
   fflush(stdout);
   return FF_SUCCESS;

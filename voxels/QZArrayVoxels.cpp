@@ -29,6 +29,7 @@ constexpr int kSeedRange = 32767;
 QZArrayVoxels::QZArrayVoxels() {
   voxels::SnapshotSettings& p = placement;
   DeclareParameters({
+      // "Point Size", capital S, is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kPointSize, "Point Size", 0.25f, p.pointSize),
       Float(kSize, "Size", 0.5f, p.size),
       Float(kLength, "Length", 0.5f, p.length),
