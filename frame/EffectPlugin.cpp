@@ -1,12 +1,10 @@
 #include "EffectPlugin.h"
 
-void EffectPlugin::DeclareParameters(std::initializer_list<ParameterRow> rows) {
-  parameters.Declare(rows, [this](const ParameterRow& row) {
-    if (row.kind == ParameterKind::kSwitch)
-      SetParamInfo(row.index, row.name, FF_TYPE_BOOLEAN, row.defaultValue != 0.0f);
-    else
-      SetParamInfo(row.index, row.name, FF_TYPE_STANDARD, row.defaultValue);
-  });
+void EffectPlugin::DeclareToHost(const ParameterRow& row) {
+  if (row.kind == ParameterKind::kSwitch)
+    SetParamInfo(row.index, row.name, FF_TYPE_BOOLEAN, row.defaultValue != 0.0f);
+  else
+    SetParamInfo(row.index, row.name, FF_TYPE_STANDARD, row.defaultValue);
 }
 
 FFResult EffectPlugin::SetParameter(const SetParameterStruct* p) {

@@ -23,7 +23,6 @@ class QZTunnel : public EffectPlugin {
   };
 
   QZTunnel();
-  ~QZTunnel() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;

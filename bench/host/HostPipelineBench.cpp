@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -36,7 +37,10 @@ GlContext& Context() {
   return *context;
 }
 
-std::string Scratch(const std::string& name) { return "/tmp/stargarden-bench-" + std::to_string(getpid()) + name; }
+std::string Scratch(const std::string& name) {
+  const std::string file = "stargarden-bench-" + std::to_string(getpid()) + name;
+  return (std::filesystem::temp_directory_path() / file).string();
+}
 
 // A clip of the test pattern at this size, made once.
 std::string Clip(int width, int height) {
