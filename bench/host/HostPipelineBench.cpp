@@ -28,8 +28,8 @@
 
 namespace {
 
-const std::string kPassThrough = STARGARDEN_PLUGIN_DIR "/QZPassThrough.so";
-const std::string kDrawNothing = STARGARDEN_PLUGIN_DIR "/QZDrawNothing.so";
+const std::string kPassThrough = STARGARDEN_TEST_PLUGIN_DIR "/QZPassThrough.so";
+const std::string kDrawNothing = STARGARDEN_TEST_PLUGIN_DIR "/QZDrawNothing.so";
 constexpr int kFrames = 300;  // 10 s clips at 30 fps
 
 GlContext& Context() {
@@ -38,8 +38,7 @@ GlContext& Context() {
 }
 
 std::string Scratch(const std::string& name) {
-  const std::string file = "stargarden-bench-" + std::to_string(getpid()) + name;
-  return (std::filesystem::temp_directory_path() / file).string();
+  return (std::filesystem::temp_directory_path() / ("stargarden-bench-" + std::to_string(getpid()) + name)).string();
 }
 
 // A clip of the test pattern at this size, made once.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Arguments.h"
+#include "Settings.h"
 #include "Effects.h"
 #include "Gallery.h"
 #include "GlTest.h"

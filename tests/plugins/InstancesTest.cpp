@@ -14,7 +14,7 @@
 #include <numeric>
 #include <thread>
 
-#include "Arguments.h"
+#include "Settings.h"
 #include "Effects.h"
 #include "Gallery.h"
 #include "GlTest.h"

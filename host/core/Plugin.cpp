@@ -1,0 +1,170 @@
+#include "Plugin.h"
+
+#include <GL/glew.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "GlDefaults.h"
+
+namespace {
+
+bool Failed(FFMixed answer) {
+  return answer.PointerValue == nullptr || reinterpret_cast<uintptr_t>(answer.PointerValue) == FF_FAIL;
+}
+
+std::string Field(const unsigned char* bytes, size_t size) {
+  const char* text = reinterpret_cast<const char*>(bytes);
+  return std::string(text, strnlen(text, size));
+}
+
+std::string WithoutTrailingSpaces(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+float AsFloat(FFUInt32 bits) {
+  float v;
+  memcpy(&v, &bits, 4);
+  return v;
+}
+
+}  // namespace
+
+Plugin::Plugin(const std::string& path) : path(path) {
+  library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) throw PluginError(path + ": cannot load the plugin: " + dlerror());
+  plugMain = reinterpret_cast<decltype(plugMain)>(dlsym(library, "plugMain"));
+  if (!plugMain) {
+    dlclose(library);
+    throw PluginError(path + ": not an FFGL plugin (no plugMain)");
+  }
+  // A 2.x plugin would fail FF_INITIALISE (2.x dropped it) without saying why.
+  FFMixed infoAnswer = Call(FF_GETINFO, 0u);
+  if (!Failed(infoAnswer)) {
+    auto* info = static_cast<const PluginInfoStruct*>(infoAnswer.PointerValue);
+    if (info->APIMajorVersion >= 2) {
+      std::string refusal = path + ": an FFGL " + std::to_string(info->APIMajorVersion) + ".x plugin (API " +
+                            VersionText(info->APIMajorVersion, info->APIMinorVersion) +
+                            "); stargarden hosts FFGL 1.x plugins";
+      dlclose(library);  // info points into the library
+      throw PluginError(refusal);
+    }
+  }
+  if (Call(FF_INITIALISE, 0u).UIntValue != FF_SUCCESS) {
+    dlclose(library);
+    throw PluginError(path + ": the plugin refused FF_INITIALISE");
+  }
+  FFUInt32 count = Call(FF_GETNUMPARAMETERS, 0u).UIntValue;
+  if (count == FF_FAIL) count = 0;
+  for (FFUInt32 i = 0; i < count; ++i) {
+    FFMixed nameAnswer = Call(FF_GETPARAMETERNAME, i);
+    std::string name = Failed(nameAnswer) ? "" : Field(static_cast<unsigned char*>(nameAnswer.PointerValue), 16);
+    parameters.push_back({i, WithoutTrailingSpaces(name), name, Call(FF_GETPARAMETERTYPE, i).UIntValue,
+                          AsFloat(Call(FF_GETPARAMETERDEFAULT, i).UIntValue)});
+  }
+}
+
+Plugin::~Plugin() {
+  Call(FF_DEINITIALISE, 0u);
+  dlclose(library);
+}
+
+FFMixed Plugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
+  return plugMain(code, input, instance);
+}
+
+FFMixed Plugin::Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
+  return plugMain(code, MixedValue(value), instance);
+}
+
+PluginInformation Plugin::Information() const {
+  FFMixed infoAnswer = Call(FF_GETINFO, 0u);
+  if (Failed(infoAnswer)) throw PluginError(path + ": the plugin gives no information record");
+  auto* info = static_cast<const PluginInfoStruct*>(infoAnswer.PointerValue);
+  PluginInformation result{Field(info->PluginUniqueID, 4), Field(info->PluginName, 16), info->PluginType,
+                           info->APIMajorVersion, info->APIMinorVersion, 0, 0, "", ""};
+  FFMixed extendedAnswer = Call(FF_GETEXTENDEDINFO, 0u);
+  if (!Failed(extendedAnswer)) {
+    auto* extended = static_cast<const PluginExtendedInfoStruct*>(extendedAnswer.PointerValue);
+    result.pluginMajor = extended->PluginMajorVersion;
+    result.pluginMinor = extended->PluginMinorVersion;
+    if (extended->Description) result.description = extended->Description;
+    if (extended->About) result.about = extended->About;
+  }
+  return result;
+}
+
+std::string VersionText(FFUInt32 major, FFUInt32 minor) {
+  std::string thousandths = std::to_string(minor);
+  if (minor < 1000) {
+    thousandths = std::string(3 - thousandths.size(), '0') + thousandths;
+    thousandths.erase(std::max<size_t>(1, thousandths.find_last_not_of('0') + 1));
+  }
+  return std::to_string(major) + "." + thousandths;
+}
+
+std::optional<FFUInt32> Plugin::FindParameter(const std::string& name) const {
+  const std::string wanted = WithoutTrailingSpaces(name);
+  for (const ParameterInfo& p : parameters)
+    if (p.name == wanted) return p.index;
+  return std::nullopt;
+}
+
+FFUInt32 Plugin::ParameterIndex(const std::string& name) const {
+  if (std::optional<FFUInt32> index = FindParameter(name)) return *index;
+  throw PluginError(path + ": no parameter named \"" + name + "\"");
+}
+
+FFUInt32 Plugin::Capability(FFUInt32 cap) const { return Call(FF_GETPLUGINCAPS, cap).UIntValue; }
+
+Instance::Instance(const Plugin& plugin, int width, int height) : plugin(plugin), width(width), height(height) {
+  FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+  ResetGlDefaults();
+  FFMixed answer = plugin.Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
+  if (Failed(answer)) throw PluginError(plugin.Path() + ": the plugin failed to instantiate on this OpenGL context");
+  id = answer.PointerValue;
+}
+
+Instance::~Instance() {
+  ResetGlDefaults();
+  plugin.Call(FF_DEINSTANTIATEGL, 0u, id);
+}
+
+FFResult Instance::SetBits(FFUInt32 index, FFUInt32 bits) {
+  SetParameterStruct p{};
+  p.ParameterNumber = index;
+  p.NewParameterValue = MixedValue(bits);
+  return plugin.Call(FF_SETPARAMETER, MixedPointer(&p), id).UIntValue;
+}
+
+FFResult Instance::Set(FFUInt32 index, float value) {
+  FFUInt32 bits;
+  memcpy(&bits, &value, 4);
+  return SetBits(index, bits);
+}
+
+FFUInt32 Instance::GetBits(FFUInt32 index) const { return plugin.Call(FF_GETPARAMETER, index, id).UIntValue; }
+
+float Instance::Get(FFUInt32 index) const { return AsFloat(GetBits(index)); }
+
+std::optional<std::string> Instance::Display(FFUInt32 index) const {
+  FFMixed answer = plugin.Call(FF_GETPARAMETERDISPLAY, index, id);
+  if (Failed(answer)) return std::nullopt;
+  return std::string(static_cast<const char*>(answer.PointerValue));
+}
+
+FFResult Instance::Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) {
+  ResetGlDefaults();
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hostFbo);
+  glViewport(0, 0, width, height);
+  ProcessOpenGLStruct frame{};
+  frame.numInputTextures = static_cast<FFUInt32>(inputs.size());
+  frame.inputTextures = const_cast<FFGLTextureStruct**>(inputs.data());
+  frame.HostFBO = hostFbo;
+  return ProcessRaw(&frame);
+}
+
+FFResult Instance::ProcessRaw(ProcessOpenGLStruct* frame) {
+  return plugin.Call(FF_PROCESSOPENGL, MixedPointer(frame), id).UIntValue;
+}

@@ -1,0 +1,321 @@
+#include "Live.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "Chain.h"
+#include "Effects.h"
+#include "Presets.h"
+#include "Report.h"
+#include "Settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// "out/live-QZTunnel-3.png": the first number not taken yet.
+std::string FreeName(const std::string& stem, const std::string& extension) {
+  for (int n = 1;; ++n) {
+    std::string name = stem + "-" + std::to_string(n) + extension;
+    if (!FileExists(name)) return name;
+  }
+}
+
+// A display text as ImGui prints it inside a format string.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+  return escaped;
+}
+
+void CopyInto(char (&field)[512], const std::string& text) { std::snprintf(field, sizeof field, "%s", text.c_str()); }
+
+// "QZTunnel.so" from "/home/me/stargarden/build/plugins/QZTunnel.so".
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+Rect PictureRect(Size window, Size picture, bool panelShown) {
+  int left = panelShown ? std::min(kPanelWidth, window.width) : 0;
+  int areaWidth = window.width - left, areaHeight = window.height;
+  double scale = std::min(static_cast<double>(areaWidth) / picture.width,
+                          static_cast<double>(areaHeight) / picture.height);
+  int width = static_cast<int>(picture.width * scale), height = static_cast<int>(picture.height * scale);
+  return {left + (areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
+}
+
+LiveSession::LiveSession(const LiveOptions& chosen)
+    : options(chosen),
+      input(options.input),
+      size(options.size.width ? options.size : input.NaturalSize()),
+      fps(input.FrameRate()),
+      window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + PluginStem(options.plugin)),
+      texture(size.width, size.height, false),
+      picture(size.width, size.height),
+      shown(size.width, size.height),
+      effect(Load(options.plugin)) {
+  for (const Setting& s : options.settings) Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+  CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
+  CopyInto(pluginFile, FileName(options.plugin));
+  due = lastFrame = Clock::now();
+}
+
+LiveSession::~LiveSession() = default;
+
+LiveSession::LoadedEffect LiveSession::Load(const std::string& path) {
+  constexpr InputLimit kLiveInputs{1, "live gives one"};
+  LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}, kLiveInputs),
+                      {}};
+  loaded.chain->Start(size.width, size.height, false);
+  const std::vector<ParameterInfo>& parameters = loaded.chain->PluginOf(0).Parameters();
+  for (const ParameterInfo& p : parameters) loaded.values.push_back(p.defaultValue);
+  widgets.assign(parameters.size(), Area{0, 0, 0, 0});
+  return loaded;
+}
+
+void LiveSession::Apply(FFUInt32 index, float value) {
+  effect.values.at(index) = value;
+  effect.chain->Set(0, index, value);
+}
+
+// The next input picture through the effect.
+void LiveSession::Advance() {
+  input.Next(picture);
+  texture.Upload(picture.rgba.data());
+  Clock::time_point start = Clock::now();
+  RenderTarget& target = effect.chain->Draw(texture.Struct(), nullptr, drawn, 0);
+  glFinish();
+  effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
+  ++drawn;
+  if (recording) {
+    target.Read(shown.rgba.data());
+    recording->Write(shown);
+  }
+}
+
+bool LiveSession::Frame(const Pointer* pointer) {
+  window.BeginFrame(pointer);
+  for (int key : window.Keys()) HandleKey(key);
+  if (!paused || stepOnce) Advance();
+  stepOnce = false;
+  DrawPicture();
+  if (panelShown) DrawPanel();
+  window.EndFrame();
+  if (!screenshotFile.empty()) {
+    std::string file = screenshotFile;
+    screenshotFile.clear();
+    try {
+      Screenshot(file);
+    } catch (const std::exception& e) {
+      if (options.frames > 0) throw;  // a scripted run fails with it
+      ShowStatus(e.what(), true);
+    }
+  }
+  window.Show();
+
+  Clock::time_point now = Clock::now();
+  shownFps = 0.9 * shownFps + 0.1 / std::max(Seconds(now - lastFrame), 1e-6);
+  lastFrame = now;
+  // Files and the pattern play at their own rate (paused too); a camera paces
+  // itself, scripted runs go flat out. A late frame moves the schedule, not the next frames.
+  if (options.frames == 0 && !input.IsCamera()) {
+    due = std::max(due + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / fps)), now);
+    std::this_thread::sleep_until(due);
+  }
+  return !window.ShouldClose();
+}
+
+void LiveSession::HandleKey(int key) {
+  switch (key) {
+    case GLFW_KEY_TAB: panelShown = !panelShown; break;
+    case GLFW_KEY_F: window.ToggleFullScreen(); break;
+    case GLFW_KEY_R: ToggleRecording(); break;
+    case GLFW_KEY_S: ScreenshotNextFrame(FreeName("out/live-" + PluginStem(options.plugin), ".png")); break;
+    default: break;
+  }
+}
+
+void LiveSession::DrawPicture() {
+  Size windowSize = window.FramebufferSize();
+  Rect rect = PictureRect(windowSize, size, panelShown);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glViewport(0, 0, windowSize.width, windowSize.height);
+  glClearColor(0.06f, 0.06f, 0.07f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, effect.chain->Output().Framebuffer());
+  glBlitFramebufferEXT(0, 0, size.width, size.height, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height,
+                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void LiveSession::DrawPanel() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(kPanelWidth, static_cast<float>(window.FramebufferSize().height)));
+  ImGui::Begin("stargarden live", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                              ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoTitleBar);
+  std::string current = PluginStem(options.plugin), chosen;
+  if (ImGui::BeginCombo("Effect", current.c_str())) {
+    for (const ::Effect& e : Effects()) {
+      std::string path = options.pluginFolder + "/" + e.file;
+      bool selected = PluginStem(e.file) == current;
+      if (FileExists(path) && ImGui::Selectable((e.name + "  (" + PluginStem(e.file) + ")").c_str(), selected))
+        chosen = path;
+    }
+    ImGui::EndCombo();
+  }
+  // The field shows the plugin's file name, the whole path on hover; left as
+  // it is, Open reopens that path, else it opens the path typed.
+  ImGui::InputText("##plugin", pluginFile, sizeof pluginFile);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", options.plugin.c_str());
+  ImGui::SameLine();
+  if (ImGui::Button("Open plugin")) chosen = pluginFile == FileName(options.plugin) ? options.plugin : pluginFile;
+  if (!chosen.empty()) SwitchEffect(chosen);
+  ImGui::Text("%.1f fps   effect %.2f ms per frame   %dx%d", shownFps, effectMs, size.width, size.height);
+  if (ImGui::Button(paused ? "Resume" : "Pause")) paused = !paused;
+  ImGui::SameLine();
+  if (ImGui::Button("Step")) paused = stepOnce = true;
+  ImGui::SameLine();
+  if (ImGui::Button(recording ? "Stop recording (R)" : "Record (R)")) ToggleRecording();
+  ImGui::SameLine();
+  if (ImGui::Button("Screenshot (S)")) HandleKey(GLFW_KEY_S);
+  DrawPresetControls();
+  if (!status.empty())
+    ImGui::TextColored(statusIsError ? ImVec4(1, 0.4f, 0.4f, 1) : ImVec4(0.6f, 1, 0.6f, 1), "%s", status.c_str());
+  ImGui::TextDisabled("Tab hides the panel, F full screen; double-click resets");
+  ImGui::Separator();
+  DrawParameters();
+  ImGui::End();
+}
+
+// A new instance with its defaults, or the current one kept and the reason shown.
+void LiveSession::SwitchEffect(const std::string& path) {
+  try {
+    effect = Load(path);
+    options.plugin = path;
+    CopyInto(presetFile, "presets/" + PluginStem(path) + ".json");
+    ShowStatus("opened " + path);
+  } catch (const std::exception& e) {
+    ShowStatus(e.what(), true);
+  }
+  CopyInto(pluginFile, FileName(options.plugin));
+}
+
+void LiveSession::DrawParameters() {
+  const Plugin& plugin = effect.chain->PluginOf(0);
+  Instance& instance = effect.chain->InstanceOf(0);
+  for (const ParameterInfo& p : plugin.Parameters()) {
+    ImGui::PushID(static_cast<int>(p.index));
+    float value = effect.values[p.index];
+    std::string display = instance.Display(p.index).value_or("");
+    bool changed = false;
+    if (p.type == FF_TYPE_BOOLEAN) {
+      bool on = value > 0.5f;
+      changed = ImGui::Checkbox(p.name.c_str(), &on);
+      value = on ? 1.0f : 0.0f;
+      ImGui::SameLine();
+      ImGui::TextDisabled("%s", display.c_str());
+    } else if (p.type == FF_TYPE_TEXT) {
+      ImGui::TextDisabled("%s: %s (text)", p.name.c_str(), display.c_str());
+    } else {
+      std::string format = "%.3f   " + Escaped(display);
+      changed = ImGui::SliderFloat(p.name.c_str(), &value, 0, 1, format.c_str(), ImGuiSliderFlags_NoInput);
+    }
+    widgets[p.index] = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                        ImGui::GetItemRectMax().y};
+    // The second press of a double-click makes the widget active again (and moves the slider): the default wins.
+    if (p.type != FF_TYPE_TEXT && ImGui::IsItemActive() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      value = p.defaultValue;
+      changed = true;
+    }
+    if (changed) {
+      Apply(p.index, value);
+      instance.Set(p.index, value);
+    }
+    ImGui::PopID();
+  }
+}
+
+void LiveSession::DrawPresetControls() {
+  ImGui::InputText("##preset", presetFile, sizeof presetFile);
+  ImGui::SameLine();
+  if (ImGui::Button("Save")) {
+    try {
+      WritePreset(presetFile, effect.chain->PluginOf(0), effect.values);
+      ShowStatus(std::string("saved ") + presetFile);
+    } catch (const std::exception& e) {
+      ShowStatus(e.what(), true);
+    }
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Load")) {
+    try {
+      for (const Setting& s : ReadPreset(presetFile, {options.plugin}).settings)
+        Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+      ShowStatus(std::string("loaded ") + presetFile);
+    } catch (const std::exception& e) {
+      ShowStatus(e.what(), true);
+    }
+  }
+}
+
+void LiveSession::ToggleRecording() {
+  try {
+    if (recording) {
+      recording->Finish();
+      recording.reset();
+      ShowStatus("wrote " + recordingFile);
+      return;
+    }
+    recordingFile = FreeName("out/live-" + PluginStem(options.plugin), ".mp4");
+    recording.emplace(recordingFile, size.width, size.height, fps, 0);
+    ShowStatus("recording " + recordingFile);
+  } catch (const std::exception& e) {
+    recording.reset();  // its unfinished file goes with it
+    ShowStatus(e.what(), true);
+  }
+}
+
+void LiveSession::ShowStatus(const std::string& message, bool error) {
+  status = message;
+  statusIsError = error;
+  Report(error ? Message::kError : Message::kNote, message);
+}
+
+void LiveSession::Screenshot(const std::string& file) {
+  Image image = window.Read();
+  MediaWriter writer(file, image.width, image.height, fps, 1);
+  writer.Write(image);
+  writer.Finish();
+  ShowStatus("wrote " + file);
+}
+
+void LiveSession::Finish() {
+  if (recording) ToggleRecording();
+  if (!options.savePreset.empty()) {
+    WritePreset(options.savePreset, effect.chain->PluginOf(0), effect.values);
+  }
+}
+
+void RunLive(const LiveOptions& options) {
+  LiveSession session(options);
+  Clock::time_point start = Clock::now();
+  for (int k = 0; options.frames == 0 || k < options.frames; ++k) {
+    if (k + 1 == options.frames && !options.screenshot.empty()) session.ScreenshotNextFrame(options.screenshot);
+    if (!session.Frame()) break;
+  }
+  session.Finish();
+  if (options.frames > 0) {
+    char text[100];
+    std::snprintf(text, sizeof text, "live: %d frames in %.2f s: %.1f fps", options.frames,
+                  Seconds(Clock::now() - start), options.frames / Seconds(Clock::now() - start));
+    Report(Message::kNote, text);
+  }
+}

@@ -1,0 +1,73 @@
+// Chain.h — FFGL plugins drawn one after another: each effect draws into its
+// own target and the next receives that picture as its input texture. Sources
+// (FF_SOURCE) get no input; mixers get the picture so far and a second input.
+//
+//   EffectChain chain({tunnelPath, blurPath}, {ParseSetting("2:Radius=0.3")});
+//   chain.Start(640, 360, false);                       // on a current GL context
+//   RenderTarget& out = chain.Draw(input.Struct(), nullptr, k, frames);
+//
+// A setting "Name=value" goes to the first effect that has the parameter;
+// "EFFECT:Name=value" to the effect named by its short name ("tunnel"), its
+// plugin file without extension ("QZTunnel") or its position (1, 2, …).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "Plugin.h"
+#include "Textures.h"
+
+// The most input textures the caller gives an effect, and the end of the
+// message that refuses a plugin needing more.
+struct InputLimit {
+  FFUInt32 most;
+  const char* refusal;
+};
+constexpr InputLimit kRenderInputs{2, "stargarden gives at most 2 (the picture and --input2)"};
+
+class EffectChain {
+ public:
+  // Loads each plugin file once (one named twice gives two instances), binds
+  // every setting to its effect and parameter, and warns (Report.h) of
+  // values outside FFGL's 0..1. Throws UsageError or PluginError.
+  EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings,
+              const InputLimit& limit = kRenderInputs);
+  ~EffectChain();
+
+  bool NeedsSecondInput() const;
+  // Instantiates every effect for pictures of width × height.
+  void Start(int width, int height, bool powerOfTwoTextures);
+  // Frame (0-based) of frames: the settings at that frame, then every effect
+  // in order; returns the target of the last. Throws PluginError when one fails.
+  RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
+  // Between frames: the parameter keeps this value from the next frame on, in
+  // place of any setting or earlier Set of it.
+  void Set(size_t effect, FFUInt32 index, float value);
+
+  const Plugin& PluginOf(size_t effect) const { return *links.at(effect).plugin; }
+  Instance& InstanceOf(size_t effect) { return *links.at(effect).instance; }
+  // The last effect's target: what the last Draw drew.
+  RenderTarget& Output() { return *links.back().target; }
+
+ private:
+  struct Link {
+    std::shared_ptr<Plugin> plugin;
+    FFUInt32 inputs;  // 0 for a source, 2 for a mixer
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<RenderTarget> target;
+    std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
+  };
+  struct BoundSetting {
+    size_t link;
+    FFUInt32 index;
+    Setting setting;
+  };
+  // The link a setting's "EFFECT:" prefix names, or links.size().
+  size_t Addressed(const std::string& effect) const;
+  BoundSetting Bind(const Setting& setting) const;
+
+  std::vector<Link> links;
+  std::vector<BoundSetting> settings;
+};

@@ -1,0 +1,78 @@
+#include "Effects.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "Types.h"
+#include "PluginProbe.h"
+
+const std::vector<Effect>& Effects() {
+  static const std::vector<Effect> effects = {
+#include "EffectList.inc"
+  };
+  return effects;
+}
+
+const Effect* FindEffect(const std::string& nameOrFile) {
+  bool hasSuffix = nameOrFile.size() > 3 && nameOrFile.compare(nameOrFile.size() - 3, 3, ".so") == 0;
+  const std::string file = hasSuffix ? nameOrFile : nameOrFile + ".so";
+  for (const Effect& e : Effects())
+    if (e.name == nameOrFile || e.file == file) return &e;
+  return nullptr;
+}
+
+std::string ShortName(const std::string& pluginPath) {
+  for (const Effect& e : Effects())
+    if (PluginStem(e.file) == PluginStem(pluginPath)) return e.name;
+  return "";
+}
+
+std::string PluginStem(const std::string& path) {
+  std::string file = path.substr(path.rfind('/') + 1);
+  return file.substr(0, file.rfind('.'));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+std::string PluginFolder() {
+  if (const char* folder = std::getenv("STARGARDEN_PLUGINS"); folder && *folder) return folder;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "plugins";
+  std::string path(exe, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/')) + "/plugins";
+}
+
+namespace {
+
+std::string FindPlugin(const std::string& effectOrPath, const std::string& folder) {
+  if (effectOrPath.find('/') != std::string::npos) {
+    if (!FileExists(effectOrPath)) throw UsageError("no plugin file " + effectOrPath);
+    return effectOrPath;
+  }
+  if (const Effect* e = FindEffect(effectOrPath)) {
+    std::string path = folder + "/" + e->file;
+    if (!FileExists(path)) throw UsageError("effect \"" + e->name + "\" is not available: no " + path);
+    return path;
+  }
+  bool hasSuffix = effectOrPath.size() > 3 && effectOrPath.compare(effectOrPath.size() - 3, 3, ".so") == 0;
+  std::string file = hasSuffix ? effectOrPath : effectOrPath + ".so";
+  if (FileExists(folder + "/" + file)) return folder + "/" + file;
+  if (hasSuffix && FileExists(file)) return file;
+  std::string known;
+  for (const Effect& e : Effects()) known += (known.empty() ? "" : ", ") + e.name;
+  throw UsageError("unknown effect \"" + effectOrPath + "\" (effects: " + known + "; or give a plugin file)");
+}
+
+}  // namespace
+
+std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder) {
+  std::string path = FindPlugin(effectOrPath, folder);
+  ProbePluginLoad(path);
+  return path;
+}

@@ -1,0 +1,35 @@
+// Effects.h — the pack's effects by short name, as effects.cmake lists them,
+// and where their plugin files are: next to the stargarden executable in
+// plugins/, or in the folder named by STARGARDEN_PLUGINS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Effect {
+  std::string name;  // short name: "tunnel"
+  std::string file;  // plugin file: "QZTunnel.so"
+  std::vector<std::string> gallery;  // its gallery pictures: "label: Name=value, Name=value"
+};
+
+const std::vector<Effect>& Effects();
+
+// The effect of the list with this short name ("tunnel") or plugin file
+// ("QZTunnel" or "QZTunnel.so"); nullptr for none.
+const Effect* FindEffect(const std::string& nameOrFile);
+// The short name of the listed effect whose plugin this file is ("tunnel" for
+// "build/plugins/QZTunnel.so"); "" for a plugin outside the list.
+std::string ShortName(const std::string& pluginPath);
+// "QZTunnel" from "build/plugins/QZTunnel.so".
+std::string PluginStem(const std::string& path);
+
+// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable.
+std::string PluginFolder();
+
+// A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")
+// or a path to any FFGL plugin. Throws UsageError for an unknown name or a
+// missing file, and PluginError for a plugin that crashes or hangs while it
+// loads (PluginProbe.h).
+std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder);
+
+bool FileExists(const std::string& path);
