@@ -68,7 +68,7 @@ FFMixed Answer(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
 
 }  // namespace
 
-extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+extern "C" FFMixed FF_PLUGMAIN_API plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
   try {
     return Answer(functionCode, inputValue, instanceID);
   } catch (...) {

@@ -1,7 +1,7 @@
 // plugMain of a FreeFrameGL 1.5 plugin. No exception leaves this function.
 #include "FFGLDispatch.h"
 
-extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+extern "C" FFMixed FF_PLUGMAIN_API plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
   try {
     return Dispatch(functionCode, inputValue, instanceID);
   } catch (...) {
