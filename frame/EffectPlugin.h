@@ -22,6 +22,11 @@ class EffectPlugin : public CFreeFrameGLPlugin {
   char* GetParameterDisplay(FFUInt32 index) final;
   FFResult SetParameter(const SetParameterStruct* parameter) final;
   FFUInt32 GetParameter(FFUInt32 index) final;
+  // A mode's names, each selected by the smallest value that selects its mode.
+  FFUInt32 GetParamElementCount(FFUInt32 index) final;
+  const char* GetParamElementName(FFUInt32 index, FFUInt32 element) final;
+  FFUInt32 GetParamElementValue(FFUInt32 index, FFUInt32 element) final;
+  FFUInt32 GetParamSelectedElement(FFUInt32 index) final;
 
  protected:
   // Keeps the rows and declares them to the host, in the order given. More

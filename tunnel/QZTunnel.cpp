@@ -86,19 +86,21 @@ FFResult QZTunnel::DeInitGL() {
   return FF_SUCCESS;
 }
 
-void QZTunnel::ApplyModelview() {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+template <class M>
+void QZTunnel::ApplyModelview(M& m) const {
+  m.LoadIdentity();
   const float halfSegment = static_cast<float>((360.0 / rings.segmentCount) / 2);
-  glRotatef(RotationDegrees(rotateX), 1, 0, 0);
-  glRotatef(RotationDegrees(rotateY), 0, 1, 0);
+  m.Rotate(RotationDegrees(rotateX), 1, 0, 0);
+  m.Rotate(RotationDegrees(rotateY), 0, 1, 0);
   // "Position by Z" runs over the tunnel's whole length, 0.5 at its middle.
   const double z = (positionZ - 0.5) * (static_cast<double>(rings.ringWidth) + rings.ringInterval) * 100 *
                    rings.ringCount;
-  glTranslatef(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
-               static_cast<float>(z + static_cast<double>(0.0013333f)));
-  glRotatef(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
+  m.Translate(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
+              static_cast<float>(z + static_cast<double>(0.0013333f)));
+  m.Rotate(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
 }
+template void QZTunnel::ApplyModelview(GlMatrix&) const;
+template void QZTunnel::ApplyModelview(Matrix4&) const;
 
 void QZTunnel::ComputeDelays() {
   if (!delaysDirty) return;
@@ -130,7 +132,8 @@ FFResult QZTunnel::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  ApplyModelview();
+  GlMatrix modelview(GL_MODELVIEW);
+  ApplyModelview(modelview);
   ComputeDelays();
   BuildRings();
 
