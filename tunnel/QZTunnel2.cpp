@@ -68,8 +68,8 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
 FFResult QZTunnel2::DeInitGL() {
   shader.FreeGLResources();
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  DeleteBuffer(vertexBuffer);
+  DeleteBuffer(indexBuffer);
   vertexArray = vertexBuffer = indexBuffer = 0;
   core.ReleaseTarget(multisample);
   core.ReleaseHistory(history);
