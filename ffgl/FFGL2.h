@@ -17,8 +17,25 @@ inline constexpr FFUInt32 FF_SET_HOSTINFO = 39;
 inline constexpr FFUInt32 FF_SET_SAMPLERATE = 40;
 inline constexpr FFUInt32 FF_GET_RANGE = 41;
 inline constexpr FFUInt32 FF_GET_PARAMETER_VISIBILITY = 45;
+inline constexpr FFUInt32 FF_GET_PARAM_GROUP = 50;
+inline constexpr FFUInt32 FF_GET_PARAM_DISPLAY_NAME = 51;
 
+// Parameter types new since 1.5. Since 2.1 a parameter with a range (FF_GET_RANGE)
+// carries values in its range, not 0..1.
+inline constexpr FFUInt32 FF_TYPE_EVENT = 1;
+inline constexpr FFUInt32 FF_TYPE_RED = 2;
+inline constexpr FFUInt32 FF_TYPE_GREEN = 3;
+inline constexpr FFUInt32 FF_TYPE_BLUE = 4;
+inline constexpr FFUInt32 FF_TYPE_XPOS = 5;
+inline constexpr FFUInt32 FF_TYPE_YPOS = 6;
 inline constexpr FFUInt32 FF_TYPE_OPTION = 11;
+inline constexpr FFUInt32 FF_TYPE_BUFFER = 12;
+inline constexpr FFUInt32 FF_TYPE_INTEGER = 13;
+inline constexpr FFUInt32 FF_TYPE_FILE = 14;
+inline constexpr FFUInt32 FF_TYPE_HUE = 200;
+inline constexpr FFUInt32 FF_TYPE_SATURATION = 201;
+inline constexpr FFUInt32 FF_TYPE_BRIGHTNESS = 202;
+inline constexpr FFUInt32 FF_TYPE_ALPHA = 203;
 
 // Input of FF_SET_BEATINFO: beats per minute and the phase through the current bar, 0..1.
 struct SetBeatinfoStruct {
@@ -48,7 +65,16 @@ struct GetListElementStruct {
   FFUInt32 ElementNumber;
 };
 
+// Input of FF_GET_PARAM_GROUP and FF_GET_PARAM_DISPLAY_NAME: the plugin copies
+// the text into address, at most maxToWrite bytes, without a terminating nul.
+struct GetStringStruct {
+  FFUInt32 parameterNumber;
+  char* address;
+  FFUInt32 maxToWrite;
+};
+
 static_assert(sizeof(SetBeatinfoStruct) == 8);
+static_assert(offsetof(GetStringStruct, address) == sizeof(void*) && sizeof(GetStringStruct) == 3 * sizeof(void*));
 static_assert(sizeof(GetRangeStruct) == 12 && offsetof(GetRangeStruct, range) == 4);
 static_assert(sizeof(GetListElementStruct) == 8);
 // Pointers widen on 64-bit targets; on i686 the host information is two 4-byte pointers.

@@ -86,9 +86,9 @@ void Plugin::ReadParameters() {
       }
       FFUInt32 elements = p.type == FF_TYPE_OPTION ? Call(FF_GET_NUM_PARAMETER_ELEMENTS, i).UIntValue : 0;
       for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e) {
-        GetParameterElementNameStruct which{i, e};
-        FFMixed elementName = Call(FF_GET_PARAM_ELEMENT_NAME, MixedPointer(&which));
-        FFMixed value = Call(FF_GET_PARAM_ELEMENT_VALUE, MixedPointer(&which));
+        GetListElementStruct which{i, e};
+        FFMixed elementName = Call(FF_GET_PARAMETER_ELEMENT_NAME, MixedPointer(&which));
+        FFMixed value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, MixedPointer(&which));
         p.elements.push_back({Failed(elementName) ? std::to_string(e) : static_cast<const char*>(elementName.PointerValue),
                               value.UIntValue == FF_FAIL ? static_cast<float>(e) : AsFloat(value.UIntValue)});
       }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "FFGL.h"
+#include "FFGL2.h"
 
 struct PluginError : std::runtime_error {
   using std::runtime_error::runtime_error;

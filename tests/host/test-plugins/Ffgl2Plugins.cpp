@@ -24,7 +24,7 @@
 #include <cstring>
 #include <string>
 
-#include "FFGL.h"
+#include "FFGL2.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ FFMixed Global(FFUInt32 code, FFMixed input) {
       return Answer(index == FF_CAP_MINIMUMINPUTFRAMES || index == FF_CAP_MAXIMUMINPUTFRAMES ? kInputs : FF_FALSE);
     case FF_GETNUMPARAMETERS: return Answer(kParameterCount);
   }
-  if (code == FF_GET_RANGE || code == FF_GET_PARAM_ELEMENT_NAME || code == FF_GET_PARAM_ELEMENT_VALUE ||
+  if (code == FF_GET_RANGE || code == FF_GET_PARAMETER_ELEMENT_NAME || code == FF_GET_PARAMETER_ELEMENT_VALUE ||
       code == FF_GET_PARAM_GROUP) {
     // The parameter number leads each of these structures.
     if (!input.PointerValue || *static_cast<FFUInt32*>(input.PointerValue) >= kParameterCount) return Answer(FF_FAIL);
@@ -285,11 +285,11 @@ FFMixed Global(FFUInt32 code, FFMixed input) {
       ask->range = {kParameters[ask->parameterNumber].min, kParameters[ask->parameterNumber].max};
       return Answer(FF_SUCCESS);
     }
-    case FF_GET_PARAM_ELEMENT_NAME:
-    case FF_GET_PARAM_ELEMENT_VALUE: {
-      auto* ask = static_cast<GetParameterElementNameStruct*>(input.PointerValue);
+    case FF_GET_PARAMETER_ELEMENT_NAME:
+    case FF_GET_PARAMETER_ELEMENT_VALUE: {
+      auto* ask = static_cast<GetListElementStruct*>(input.PointerValue);
       if (ask->ParameterNumber != kShape || ask->ElementNumber > 2) return Answer(FF_FAIL);
-      if (code == FF_GET_PARAM_ELEMENT_NAME) return MixedPointer(kShapes[ask->ElementNumber]);
+      if (code == FF_GET_PARAMETER_ELEMENT_NAME) return MixedPointer(kShapes[ask->ElementNumber]);
       return Answer(Bits(kShapeValues[ask->ElementNumber]));
     }
     case FF_GET_PARAM_GROUP: {
