@@ -67,7 +67,7 @@ void WriteEffect(const Effect& effect, const std::string& folder) {
   for (size_t c = 0; c < cases.size(); ++c) {
     for (const std::string& text : cases[c].settings) settings[c].push_back(ParseSetting(text));
     chains.push_back(std::make_unique<EffectChain>(std::vector<std::string>{path}, settings[c]));
-    chains.back()->Start(kPictureWidth, kPictureHeight, false);
+    chains.back()->Start(kPictureWidth, kPictureHeight, false, Tempo{});
   }
   std::vector<std::string> lines(cases.size());
   for (size_t c = 0; c < cases.size(); ++c) {
