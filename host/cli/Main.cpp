@@ -6,6 +6,7 @@
 //   stargarden render tunnel QZPassThrough boxes --set "boxes:Count X=0.5"
 //   stargarden gallery
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
+//   stargarden --version
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
@@ -29,6 +30,7 @@
 #include "Media.h"
 #include "Presets.h"
 #include "Render.h"
+#include "Version.h"
 
 namespace {
 
@@ -53,8 +55,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand
   std::string pluginFolder = PluginFolder();
-  app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: plugins/ beside stargarden, "
-                                            "or $STARGARDEN_PLUGINS)");
+  app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: $STARGARDEN_PLUGINS, else "
+                                            "plugins/ beside stargarden, else ../lib/stargarden/plugins from it)");
+  app.set_version_flag("--version", VersionReport, "The version, the FFGL API hosted and the libraries' versions");
 
   bool json = false;
   CLI::App* list = app.add_subcommand("list", "The pack's effects and their plugin files");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Types.h"
 #include "PluginProbe.h"
@@ -25,8 +26,9 @@ std::string PluginFolder() {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "plugins";
-  std::string path(exe, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/')) + "/plugins";
+  std::filesystem::path folder = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path();
+  if (std::filesystem::is_directory(folder / "plugins")) return folder / "plugins";  // the build folder
+  return (folder / STARGARDEN_INSTALLED_PLUGINS).lexically_normal();  // an installed prefix
 }
 
 namespace {

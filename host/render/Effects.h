@@ -1,6 +1,7 @@
 // Effects.h — the pack's effects by short name, as effects.cmake lists them,
 // and where their plugin files are: next to the stargarden executable in
-// plugins/, or in the folder named by STARGARDEN_PLUGINS.
+// plugins/ (the build folder), in lib/stargarden/plugins of the prefix it is
+// installed in, or in the folder named by STARGARDEN_PLUGINS.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ struct Effect {
 
 const std::vector<Effect>& Effects();
 
-// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable.
+// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable if
+// there is one, else the installed folder relative to it (PREFIX/bin/../lib/stargarden/plugins).
 std::string PluginFolder();
 
 // A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")
