@@ -1,29 +1,17 @@
-# Read by cpack before each generator: which components its packages hold.
-# The .deb holds the default install; each archive one component. A Windows
-# zip is made only when all six DLLs of its architecture are there.
+# Read by cpack before each generator: the .deb holds the default install, the
+# .tar.gz the Linux plugins, each .zip one Windows architecture's DLLs.
 if(CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-set(version ${CPACK_PACKAGE_VERSION})
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # the components install into their own folder
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL linux_plugins)
-  set(CPACK_ARCHIVE_LINUX_PLUGINS_FILE_NAME stargarden-plugins-${version}-${CPACK_STARGARDEN_SYSTEM})
+  set(CPACK_ARCHIVE_LINUX_PLUGINS_FILE_NAME ${CPACK_STARGARDEN_LINUX_ARCHIVE})
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
-  set(CPACK_COMPONENTS_ALL)
-  foreach(arch ${CPACK_STARGARDEN_WINDOWS_ARCHITECTURES})
-    set(missing)
-    foreach(dll ${CPACK_STARGARDEN_DLLS_${arch}})
-      if(NOT EXISTS ${dll})
-        list(APPEND missing ${dll})
-      endif()
-    endforeach()
-    if(missing)
-      message(STATUS "No Windows ${arch} zip: no ${missing} (build the DLLs first: scripts/test-windows)")
-    else()
-      list(APPEND CPACK_COMPONENTS_ALL windows_${arch})
-      string(TOUPPER ${arch} ARCH)
-      set(CPACK_ARCHIVE_WINDOWS_${ARCH}_FILE_NAME stargarden-plugins-${version}-windows-${arch})
-    endif()
+  set(CPACK_COMPONENTS_ALL ${CPACK_STARGARDEN_WINDOWS_COMPONENTS})
+  foreach(arch x64 x86)
+    string(TOUPPER ${arch} ARCH)
+    set(CPACK_ARCHIVE_WINDOWS_${ARCH}_FILE_NAME stargarden-plugins-${CPACK_PACKAGE_VERSION}-windows-${arch})
   endforeach()
 endif()

@@ -26,7 +26,7 @@ set(CPACK_STRIP_FILES ON)
 # would make every target up to date first, half a minute on a busy machine.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_GENERATOR DEB TGZ ZIP)
+set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/Generators.cmake)
 
 # The Debian package: its dependencies from the binaries' own (dpkg-shlibdeps),
@@ -37,21 +37,43 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libgl1-mesa-dri")
 
-# The archives: the plugins flat in the archive's folder, with a note on where
-# to put them. Only CPack installs these components.
-string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_STARGARDEN_SYSTEM)
-install(TARGETS ${STARGARDEN_EFFECT_PLUGINS} LIBRARY DESTINATION . COMPONENT linux_plugins EXCLUDE_FROM_ALL)
-install(FILES package/plugins-linux.txt DESTINATION . RENAME README.txt COMPONENT linux_plugins EXCLUDE_FROM_ALL)
-set(CPACK_STARGARDEN_WINDOWS_ARCHITECTURES x64 x86)
+# The archives: the plugins in the archive's folder with a note on where to
+# put them, from components only CPack installs. A Windows zip is made when all
+# six DLLs of its architecture are there when build/ is configured.
+# Each archive holds one folder named as the archive.
+string(TOLOWER "stargarden-plugins-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
+       CPACK_STARGARDEN_LINUX_ARCHIVE)
+install(TARGETS ${STARGARDEN_EFFECT_PLUGINS} LIBRARY DESTINATION ${CPACK_STARGARDEN_LINUX_ARCHIVE}
+        COMPONENT linux_plugins EXCLUDE_FROM_ALL)
+install(FILES package/plugins-linux.txt DESTINATION ${CPACK_STARGARDEN_LINUX_ARCHIVE} RENAME README.txt
+        COMPONENT linux_plugins EXCLUDE_FROM_ALL)
 set(STARGARDEN_WINDOWS_PLUGINS_x64 ${CMAKE_SOURCE_DIR}/build-win64/plugins CACHE PATH "The x86_64 DLLs")
 set(STARGARDEN_WINDOWS_PLUGINS_x86 ${CMAKE_SOURCE_DIR}/build-win32/plugins CACHE PATH "The i686 DLLs")
-foreach(arch ${CPACK_STARGARDEN_WINDOWS_ARCHITECTURES})
+set(CPACK_STARGARDEN_WINDOWS_COMPONENTS)
+foreach(arch x64 x86)
   set(folder ${STARGARDEN_WINDOWS_PLUGINS_${arch}})
-  list(TRANSFORM STARGARDEN_EFFECT_PLUGINS REPLACE "(.+)" "${folder}/\\1.dll" OUTPUT_VARIABLE dlls)
-  set(CPACK_STARGARDEN_DLLS_${arch} ${dlls})
-  install(FILES ${dlls} DESTINATION . COMPONENT windows_${arch} EXCLUDE_FROM_ALL)
-  install(FILES package/plugins-windows.txt DESTINATION . RENAME README.txt COMPONENT windows_${arch}
+  list(TRANSFORM STARGARDEN_EFFECT_PLUGINS APPEND .dll OUTPUT_VARIABLE dlls)
+  set(missing)
+  foreach(dll ${dlls})
+    if(NOT EXISTS ${folder}/${dll})
+      list(APPEND missing ${dll})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(STATUS "No Windows ${arch} zip: ${folder} has no ${missing} (scripts/package builds them)")
+    continue()
+  endif()
+  list(TRANSFORM dlls PREPEND ${folder}/)
+  set(archive stargarden-plugins-${PROJECT_VERSION}-windows-${arch})
+  install(FILES ${dlls} DESTINATION ${archive} COMPONENT windows_${arch} EXCLUDE_FROM_ALL)
+  install(FILES package/plugins-windows.txt DESTINATION ${archive} RENAME README.txt COMPONENT windows_${arch}
           EXCLUDE_FROM_ALL)
+  list(APPEND CPACK_STARGARDEN_WINDOWS_COMPONENTS windows_${arch})
+  message(STATUS "Windows ${arch} zip from ${folder}")
 endforeach()
+if(CPACK_STARGARDEN_WINDOWS_COMPONENTS)
+  list(APPEND CPACK_GENERATOR ZIP)
+endif()
 
 include(CPack)
