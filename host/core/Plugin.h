@@ -83,7 +83,7 @@ class Instance {
   float Get(const std::string& name) const { return Get(plugin.ParameterIndex(name)); }
   // The plugin's display text, copied at once; nothing when it gives none.
   std::optional<std::string> Display(FFUInt32 index) const;
-  // One frame as a host draws it: puts OpenGL back to its defaults, binds
+  // One frame as a host draws it: resets OpenGL to its defaults, binds
   // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
   // and deinstantiation start from the defaults too (on the bound framebuffer).
   FFResult Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo);

@@ -10,8 +10,8 @@
 
 #include "Chain.h"
 #include "Effects.h"
-#include "GlDefaults.h"
 #include "Presets.h"
+#include "Report.h"
 #include "Settings.h"
 
 namespace {
@@ -55,11 +55,10 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       fps(input.FrameRate()),
       window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + PluginStem(options.plugin)),
       texture(size.width, size.height, false),
-      target(size.width, size.height, false),
       picture(size.width, size.height),
       shown(size.width, size.height),
       effect(Load(options.plugin)) {
-  for (const Setting& s : options.settings) Apply(effect.plugin->ParameterIndex(FullName(s)), s.start);
+  for (const Setting& s : options.settings) Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, options.plugin);
   due = lastFrame = Clock::now();
@@ -68,38 +67,27 @@ LiveSession::LiveSession(const LiveOptions& chosen)
 LiveSession::~LiveSession() = default;
 
 LiveSession::LoadedEffect LiveSession::Load(const std::string& path) {
-  LoadedEffect loaded;
-  loaded.plugin = std::make_unique<Plugin>(path);
-  FFUInt32 inputs = loaded.plugin->Capability(FF_CAP_MINIMUMINPUTFRAMES);
-  if (inputs != FF_FAIL && inputs > 1)
-    throw PluginError(path + ": the effect needs " + std::to_string(inputs) + " inputs; live gives one");
-  loaded.isSource = loaded.plugin->Information().type == FF_SOURCE;
-  loaded.instance = std::make_unique<Instance>(*loaded.plugin, size.width, size.height);
-  for (const ParameterInfo& p : loaded.plugin->Parameters()) loaded.values.push_back(p.defaultValue);
-  loaded.sent.assign(loaded.values.size(), false);
-  widgets.assign(loaded.plugin->Parameters().size(), Area{0, 0, 0, 0});
+  constexpr InputLimit kLiveInputs{1, "live gives one"};
+  LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}, kLiveInputs),
+                      {}};
+  loaded.chain->Start(size.width, size.height, false);
+  const std::vector<ParameterInfo>& parameters = loaded.chain->PluginOf(0).Parameters();
+  for (const ParameterInfo& p : parameters) loaded.values.push_back(p.defaultValue);
+  widgets.assign(parameters.size(), Area{0, 0, 0, 0});
   return loaded;
 }
 
 void LiveSession::Apply(FFUInt32 index, float value) {
   effect.values.at(index) = value;
-  effect.sent.at(index) = true;
+  effect.chain->Set(0, index, value);
 }
 
-// The next input picture through the effect, as EffectChain::Draw sends it.
+// The next input picture through the effect.
 void LiveSession::Advance() {
   input.Next(picture);
   texture.Upload(picture.rgba.data());
   Clock::time_point start = Clock::now();
-  for (FFUInt32 index = 0; index < effect.values.size(); ++index)
-    if (effect.sent[index]) effect.instance->Set(index, effect.values[index]);
-  ResetGlDefaults();
-  target.Clear();
-  std::vector<FFGLTextureStruct*> inputs;
-  if (!effect.isSource) inputs.push_back(texture.Struct());
-  if (effect.instance->Process(inputs, target.Framebuffer()) != FF_SUCCESS)
-    throw PluginError(options.plugin + ": the effect failed to draw frame " + std::to_string(drawn));
-  ResetGlDefaults();
+  RenderTarget& target = effect.chain->Draw(texture.Struct(), nullptr, drawn, 0);
   glFinish();
   effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
   ++drawn;
@@ -124,7 +112,7 @@ bool LiveSession::Frame(const Pointer* pointer) {
       Screenshot(file);
     } catch (const std::exception& e) {
       if (options.frames > 0) throw;  // a scripted run fails with it
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
   window.Show();
@@ -159,7 +147,7 @@ void LiveSession::DrawPicture() {
   glClearColor(0.06f, 0.06f, 0.07f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
-  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, target.Framebuffer());
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, effect.chain->Output().Framebuffer());
   glBlitFramebufferEXT(0, 0, size.width, size.height, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height,
                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -204,21 +192,19 @@ void LiveSession::DrawPanel() {
 // A new instance with its defaults, or the current one kept and the reason shown.
 void LiveSession::SwitchEffect(const std::string& path) {
   try {
-    LoadedEffect next = Load(path);
-    effect.instance.reset();  // before its plugin may be unloaded
-    effect = std::move(next);
+    effect = Load(path);
     options.plugin = path;
     CopyInto(presetFile, "presets/" + PluginStem(path) + ".json");
-    Report("opened " + path);
+    ShowStatus("opened " + path);
   } catch (const std::exception& e) {
-    Report(e.what(), true);
+    ShowStatus(e.what(), true);
   }
   CopyInto(pluginFile, options.plugin);
 }
 
 void LiveSession::DrawParameters() {
-  const Plugin& plugin = *effect.plugin;
-  Instance& instance = *effect.instance;
+  const Plugin& plugin = effect.chain->PluginOf(0);
+  Instance& instance = effect.chain->InstanceOf(0);
   for (const ParameterInfo& p : plugin.Parameters()) {
     ImGui::PushID(static_cast<int>(p.index));
     float value = effect.values[p.index];
@@ -256,20 +242,20 @@ void LiveSession::DrawPresetControls() {
   ImGui::SameLine();
   if (ImGui::Button("Save")) {
     try {
-      WritePreset(presetFile, *effect.plugin, effect.values);
-      Report(std::string("saved ") + presetFile);
+      WritePreset(presetFile, effect.chain->PluginOf(0), effect.values);
+      ShowStatus(std::string("saved ") + presetFile);
     } catch (const std::exception& e) {
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
   ImGui::SameLine();
   if (ImGui::Button("Load")) {
     try {
       for (const Setting& s : ReadPreset(presetFile, {options.plugin}).settings)
-        Apply(effect.plugin->ParameterIndex(FullName(s)), s.start);
-      Report(std::string("loaded ") + presetFile);
+        Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+      ShowStatus(std::string("loaded ") + presetFile);
     } catch (const std::exception& e) {
-      Report(e.what(), true);
+      ShowStatus(e.what(), true);
     }
   }
 }
@@ -279,22 +265,22 @@ void LiveSession::ToggleRecording() {
     if (recording) {
       recording->Finish();
       recording.reset();
-      Report("wrote " + recordingFile);
+      ShowStatus("wrote " + recordingFile);
       return;
     }
     recordingFile = FreeName("out/live-" + PluginStem(options.plugin), ".mp4");
     recording.emplace(recordingFile, size.width, size.height, fps, 0);
-    Report("recording " + recordingFile);
+    ShowStatus("recording " + recordingFile);
   } catch (const std::exception& e) {
     recording.reset();  // its unfinished file goes with it
-    Report(e.what(), true);
+    ShowStatus(e.what(), true);
   }
 }
 
-void LiveSession::Report(const std::string& message, bool error) {
+void LiveSession::ShowStatus(const std::string& message, bool error) {
   status = message;
   statusIsError = error;
-  std::fprintf(error ? stderr : stdout, "%s%s\n", error ? "stargarden: " : "", message.c_str());
+  Report(error ? Message::kError : Message::kNote, message);
 }
 
 void LiveSession::Screenshot(const std::string& file) {
@@ -302,13 +288,13 @@ void LiveSession::Screenshot(const std::string& file) {
   MediaWriter writer(file, image.width, image.height, fps, 1);
   writer.Write(image);
   writer.Finish();
-  Report("wrote " + file);
+  ShowStatus("wrote " + file);
 }
 
 void LiveSession::Finish() {
   if (recording) ToggleRecording();
   if (!options.savePreset.empty()) {
-    WritePreset(options.savePreset, *effect.plugin, effect.values);
+    WritePreset(options.savePreset, effect.chain->PluginOf(0), effect.values);
   }
 }
 
@@ -320,7 +306,10 @@ void RunLive(const LiveOptions& options) {
     if (!session.Frame()) break;
   }
   session.Finish();
-  if (options.frames > 0)
-    std::printf("live: %d frames in %.2f s: %.1f fps\n", options.frames, Seconds(Clock::now() - start),
-                options.frames / Seconds(Clock::now() - start));
+  if (options.frames > 0) {
+    char text[100];
+    std::snprintf(text, sizeof text, "live: %d frames in %.2f s: %.1f fps", options.frames,
+                  Seconds(Clock::now() - start), options.frames / Seconds(Clock::now() - start));
+    Report(Message::kNote, text);
+  }
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Types.h"
+#include "Chain.h"
 #include "Image.h"
 #include "LiveInput.h"
 #include "Media.h"
@@ -59,7 +60,7 @@ class LiveSession {
   bool Frame(const Pointer* pointer = nullptr);
   void Finish();
 
-  Instance& Effect() { return *effect.instance; }
+  Instance& Effect() { return effect.chain->InstanceOf(0); }
   Window& GetWindow() { return window; }
   float Value(FFUInt32 index) const { return effect.values.at(index); }
   // Where a parameter's widget was drawn in the last frame (from the top left, as ImGui counts).
@@ -74,14 +75,11 @@ class LiveSession {
 
  private:
   struct LoadedEffect {
-    std::unique_ptr<Plugin> plugin;
-    std::unique_ptr<Instance> instance;  // declared after the plugin it calls: released first
+    std::unique_ptr<EffectChain> chain;  // of this one effect, drawn as render draws
     // What the host has set, by index: the defaults, then the settings and the
-    // panel's changes, which are sent again before every frame as render does.
+    // panel's changes, which the chain sends again before every frame.
     // (The plugin's own read-back may differ: counts come back quantised.)
     std::vector<float> values;
-    std::vector<bool> sent;
-    bool isSource = false;  // drawn with no input
   };
   LoadedEffect Load(const std::string& path);
   void SwitchEffect(const std::string& path);
@@ -92,7 +90,7 @@ class LiveSession {
   void DrawPanel();
   void DrawParameters();
   void DrawPresetControls();
-  void Report(const std::string& message, bool error = false);
+  void ShowStatus(const std::string& message, bool error = false);
   void Screenshot(const std::string& file);
 
   LiveOptions options;
@@ -101,7 +99,6 @@ class LiveSession {
   double fps;
   Window window;
   InputTexture texture;
-  RenderTarget target;
   Image picture, shown;
   std::vector<Area> widgets;  // before the effect, whose loading sizes it
   LoadedEffect effect;
@@ -114,6 +111,6 @@ class LiveSession {
   std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown
 };
 
-// Runs the live mode until the window closes or --frames are drawn; prints the
+// Runs the live mode until the window closes or --frames are drawn; reports the
 // frame rate reached when --frames is given. Throws on failure like render.
 void RunLive(const LiveOptions& options);

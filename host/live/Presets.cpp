@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Chain.h"
+#include "Effects.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -6,6 +6,7 @@
 
 #include "Effects.h"
 #include "GlDefaults.h"
+#include "Report.h"
 
 namespace {
 
@@ -16,39 +17,36 @@ std::string ParameterList(const Plugin& plugin) {
 }
 
 // How many input textures a plugin draws from: none for a source, else its minimum, at least one.
-FFUInt32 InputCount(const Plugin& plugin) {
+FFUInt32 InputCount(const Plugin& plugin, const InputLimit& limit) {
   if (plugin.Information().type == FF_SOURCE) return 0;
   FFUInt32 minimum = plugin.Capability(FF_CAP_MINIMUMINPUTFRAMES);
   if (minimum == FF_FAIL || minimum < 1) return 1;
   // It would read inputs that are not there.
-  if (minimum > 2)
-    throw PluginError(plugin.Path() + ": the effect needs " + std::to_string(minimum) +
-                      " inputs; stargarden gives at most 2 (the picture and --input2)");
+  if (minimum > limit.most)
+    throw PluginError(plugin.Path() + ": the effect needs " + std::to_string(minimum) + " inputs; " + limit.refusal);
   return minimum;
 }
 
 void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
   for (float value : {s.start, s.end})
     if (value < 0 || value > 1) {
-      std::fprintf(stderr, "warning: %s: \"%s\" set to %g, outside FFGL's 0..1 range for its parameters; sent as given\n",
-                   PluginStem(plugin.Path()).c_str(), p.name.c_str(), value);
+      char number[32];
+      std::snprintf(number, sizeof number, "%g", value);
+      Report(Message::kWarning, PluginStem(plugin.Path()) + ": \"" + p.name + "\" set to " + number +
+                                    ", outside FFGL's 0..1 range for its parameters; sent as given");
       return;
     }
 }
 
 }  // namespace
 
-std::string PluginStem(const std::string& path) {
-  std::string file = path.substr(path.rfind('/') + 1);
-  return file.substr(0, file.rfind('.'));
-}
-
-EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& wanted) {
+EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& wanted,
+                         const InputLimit& limit) {
   std::map<std::string, std::shared_ptr<Plugin>> loaded;
   for (const std::string& path : plugins) {
     std::shared_ptr<Plugin>& plugin = loaded[path];
     if (!plugin) plugin = std::make_shared<Plugin>(path);
-    links.push_back({plugin, InputCount(*plugin), nullptr, nullptr, {}});
+    links.push_back({plugin, InputCount(*plugin, limit), nullptr, nullptr, {}});
   }
   for (const Setting& s : wanted) settings.push_back(Bind(s));
 }
@@ -58,9 +56,7 @@ EffectChain::~EffectChain() = default;
 size_t EffectChain::Addressed(const std::string& effect) const {
   for (size_t i = 0; i < links.size(); ++i) {
     const std::string& path = links[i].plugin->Path();
-    bool named = effect == std::to_string(i + 1) || effect == PluginStem(path);
-    for (const Effect& e : Effects()) named = named || (e.name == effect && PluginStem(e.file) == PluginStem(path));
-    if (named) return i;
+    if (effect == std::to_string(i + 1) || effect == PluginStem(path) || effect == ShortName(path)) return i;
   }
   return links.size();
 }
@@ -91,6 +87,12 @@ EffectChain::BoundSetting EffectChain::Bind(const Setting& s) const {
     throw UsageError(plugin.Path() + ": \"" + parameter.name + "\" is a text parameter; --set gives numbers only");
   WarnOutsideRange(plugin, parameter, setting);
   return {link, parameter.index, setting};
+}
+
+void EffectChain::Set(size_t effect, FFUInt32 index, float value) {
+  auto same = [&](const BoundSetting& s) { return s.link == effect && s.index == index; };
+  settings.erase(std::remove_if(settings.begin(), settings.end(), same), settings.end());
+  settings.push_back({effect, index, {"", PluginOf(effect).Parameters().at(index).name, value, value}});
 }
 
 bool EffectChain::NeedsSecondInput() const {

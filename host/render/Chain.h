@@ -19,12 +19,21 @@
 #include "Plugin.h"
 #include "Textures.h"
 
+// The most input textures the caller gives an effect, and the end of the
+// message that refuses a plugin needing more.
+struct InputLimit {
+  FFUInt32 most;
+  const char* refusal;
+};
+constexpr InputLimit kRenderInputs{2, "stargarden gives at most 2 (the picture and --input2)"};
+
 class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
-  // every setting to its effect and parameter, and warns on standard error of
+  // every setting to its effect and parameter, and warns (Report.h) of
   // values outside FFGL's 0..1. Throws UsageError or PluginError.
-  EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings);
+  EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings,
+              const InputLimit& limit = kRenderInputs);
   ~EffectChain();
 
   bool NeedsSecondInput() const;
@@ -33,6 +42,14 @@ class EffectChain {
   // Frame (0-based) of frames: the settings at that frame, then every effect
   // in order; returns the target of the last. Throws PluginError when one fails.
   RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
+  // Between frames: the parameter keeps this value from the next frame on, in
+  // place of any setting or earlier Set of it.
+  void Set(size_t effect, FFUInt32 index, float value);
+
+  const Plugin& PluginOf(size_t effect) const { return *links.at(effect).plugin; }
+  Instance& InstanceOf(size_t effect) { return *links.at(effect).instance; }
+  // The last effect's target: what the last Draw drew.
+  RenderTarget& Output() { return *links.back().target; }
 
  private:
   struct Link {
@@ -54,6 +71,3 @@ class EffectChain {
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
 };
-
-// "QZTunnel" from "build/plugins/QZTunnel.so".
-std::string PluginStem(const std::string& path);

@@ -16,6 +16,25 @@ const std::vector<Effect>& Effects() {
   return effects;
 }
 
+const Effect* FindEffect(const std::string& nameOrFile) {
+  bool hasSuffix = nameOrFile.size() > 3 && nameOrFile.compare(nameOrFile.size() - 3, 3, ".so") == 0;
+  const std::string file = hasSuffix ? nameOrFile : nameOrFile + ".so";
+  for (const Effect& e : Effects())
+    if (e.name == nameOrFile || e.file == file) return &e;
+  return nullptr;
+}
+
+std::string ShortName(const std::string& pluginPath) {
+  for (const Effect& e : Effects())
+    if (PluginStem(e.file) == PluginStem(pluginPath)) return e.name;
+  return "";
+}
+
+std::string PluginStem(const std::string& path) {
+  std::string file = path.substr(path.rfind('/') + 1);
+  return file.substr(0, file.rfind('.'));
+}
+
 bool FileExists(const std::string& path) {
   struct stat s;
   return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
@@ -38,14 +57,13 @@ std::string FindPlugin(const std::string& effectOrPath, const std::string& folde
     if (!FileExists(effectOrPath)) throw UsageError("no plugin file " + effectOrPath);
     return effectOrPath;
   }
+  if (const Effect* e = FindEffect(effectOrPath)) {
+    std::string path = folder + "/" + e->file;
+    if (!FileExists(path)) throw UsageError("effect \"" + e->name + "\" is not available: no " + path);
+    return path;
+  }
   bool hasSuffix = effectOrPath.size() > 3 && effectOrPath.compare(effectOrPath.size() - 3, 3, ".so") == 0;
   std::string file = hasSuffix ? effectOrPath : effectOrPath + ".so";
-  for (const Effect& e : Effects())
-    if (e.name == effectOrPath || e.file == file) {
-      std::string path = folder + "/" + e.file;
-      if (!FileExists(path)) throw UsageError("effect \"" + e.name + "\" is not available: no " + path);
-      return path;
-    }
   if (FileExists(folder + "/" + file)) return folder + "/" + file;
   if (hasSuffix && FileExists(file)) return file;
   std::string known;

@@ -15,6 +15,15 @@ struct Effect {
 
 const std::vector<Effect>& Effects();
 
+// The effect of the list with this short name ("tunnel") or plugin file
+// ("QZTunnel" or "QZTunnel.so"); nullptr for none.
+const Effect* FindEffect(const std::string& nameOrFile);
+// The short name of the listed effect whose plugin this file is ("tunnel" for
+// "build/plugins/QZTunnel.so"); "" for a plugin outside the list.
+std::string ShortName(const std::string& pluginPath);
+// "QZTunnel" from "build/plugins/QZTunnel.so".
+std::string PluginStem(const std::string& path);
+
 // $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable if
 // there is one, else the installed folder relative to it (PREFIX/bin/../lib/stargarden/plugins).
 std::string PluginFolder();

@@ -1,7 +1,6 @@
 #include "Gallery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "Media.h"
 #include "Plugin.h"
 #include "Render.h"
+#include "Report.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
       job.height = kHeight;
       job.frames = kFrames;
       for (const std::string& s : variants[v].settings) job.settings.push_back(ParseSetting(s));
-      std::fprintf(stderr, "gallery: %s\n", job.output.c_str());
+      Report(Message::kStep, "gallery: " + job.output);
       RenderResult result;
       try {
         result = Render(job);

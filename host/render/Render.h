@@ -34,7 +34,7 @@ struct RenderJob {
   std::vector<Setting> settings;
   std::string codec, quality;  // Codecs.h; empty: the output's defaults
   bool audio = true;           // the input's sound goes along (SoundTrack.h)
-  bool progress = true;  // a progress line on standard error once a render passes one second
+  bool progress = true;  // progress reports (Report.h) once a render passes one second
 };
 
 struct RenderResult {

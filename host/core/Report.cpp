@@ -1,0 +1,18 @@
+#include "Report.h"
+
+#include <utility>
+
+namespace {
+
+Reporter& Installed() {
+  static Reporter reporter;
+  return reporter;
+}
+
+}  // namespace
+
+Reporter SetReporter(Reporter reporter) { return std::exchange(Installed(), std::move(reporter)); }
+
+void Report(Message kind, const std::string& text) {
+  if (Installed()) Installed()(kind, text);
+}

@@ -1,0 +1,29 @@
+// Report.h — the one way the host's libraries tell the user something that is
+// not a failure (failures are exceptions). The libraries never print: the
+// command installs a reporter that decides what reaches the console, and a
+// test installs one that keeps the messages.
+//
+//   SetReporter([](Message kind, const std::string& text) { … });
+//   Report(Message::kWarning, "QZTunnel: \"Diameter\" set to 2, …");
+//
+// Reports may come from the render's threads; the reporter is installed
+// before any work starts and must take calls from any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class Message {
+  kNote,         // what the user should know about the result: "wrote out/a.mp4", a size rounded down
+  kWarning,      // something asked for that works, but maybe not as meant
+  kError,        // a failure the live window recovered from: shown on its panel, the session goes on
+  kStep,         // a step of a long job: "gallery: out/gallery/tunnel.mp4"
+  kProgress,     // how far one render is; each replaces the one before
+  kProgressEnd,  // the progress line is complete (text empty)
+};
+
+using Reporter = std::function<void(Message kind, const std::string& text)>;
+
+// Installs the reporter (none: messages are dropped); returns the one it replaces.
+Reporter SetReporter(Reporter reporter);
+void Report(Message kind, const std::string& text);
