@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class GlTest : public ::testing::Test {
   GlTest() { SharedContext().MakeCurrent(); }
 };
 
-std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
+// "QZTunnel" → build/plugins/QZTunnel.so, "QZPassThrough" → build/test-plugins/QZPassThrough.so
+std::string PluginPath(const std::string& name);
 
 // One instance of a built plugin that draws into a target of its viewport's
 // size from an input of the same size, as a host drives it.
@@ -67,7 +69,7 @@ int FrameNumber(Rgba pixel);
 
 // The information record every plugin of the pack carries: API 1.0, version
 // 1.0, an effect with exactly one input, the pack's description and an about text.
-void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name);
+void ExpectPackInformation(const Plugin& plugin);
 
 // The parameter table a plugin declares, in index order: names, types and defaults.
 struct ExpectedParameter {
@@ -76,6 +78,15 @@ struct ExpectedParameter {
   float defaultValue;
 };
 void ExpectParameterTable(const Plugin& plugin, const std::vector<ExpectedParameter>& rows);
+
+// A parameter set by name through plugMain, and what the plugin then reads back
+// and displays for it (nullopt: no display text).
+struct ParameterCase {
+  const char* name;
+  float value, readBack;
+  std::optional<std::string> display;
+};
+void ExpectSetReadBackAndDisplay(const Plugin& plugin, Instance& instance, const ParameterCase& parameter);
 
 struct GlState {
   int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;
