@@ -6,6 +6,7 @@
 //   stargarden render tunnel QZPassThrough boxes --set "boxes:Count X=0.5"
 //   stargarden gallery
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
+//   stargarden live tunnel --osc 9000 --midi
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130.
@@ -126,6 +127,15 @@ int main(int argc, char** argv) {
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
   liveCommand->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
   liveCommand->add_option("--save-preset", live.savePreset, "Save every parameter as a preset file at the end");
+  liveCommand->add_option("--osc", live.oscPort, "Take OSC messages on this UDP port (/1/Count_rings 0.9, /query, …)")
+      ->check(Number(1, true, 65535, "a port from 1 to 65535"));
+  liveCommand->add_option("--osc-host", live.oscHost,
+                          "Address --osc listens on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on "
+                          "the network play the session)");
+  std::string midiPort;
+  CLI::Option* midiOption =
+      liveCommand->add_option("--midi", midiPort, "Take MIDI from every input port, or those whose name holds PORT")
+          ->expected(0, 1);
 
   std::string galleryFolder = "out/gallery";
   CLI::App* gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
@@ -183,7 +193,12 @@ int main(int argc, char** argv) {
       live.plugin = ResolvePlugin(effect, pluginFolder);
       live.pluginFolder = pluginFolder;
       if (!size.empty()) live.size = ParseSize(size);
-      if (!preset.empty()) live.settings = ReadPreset(preset, {live.plugin}).settings;
+      if (!preset.empty()) {
+        Preset p = ReadPreset(preset, {live.plugin});
+        live.settings = p.settings;
+        live.mappings = p.mappings.value_or(std::vector<MidiMapping>{});
+      }
+      if (midiOption->count() > 0) live.midi = midiPort;
       for (const std::string& s : sets) live.settings.push_back(ParseSetting(s));
       RunLive(live);
     } else if (app.got_subcommand(gallery)) {
