@@ -60,46 +60,50 @@ void PrintReport(Message kind, const std::string& text) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  KeepFfmpegErrors();
-  SetReporter(PrintReport);
-  CLI::App app{"stargarden — renders FFGL effects offline"};
-  app.require_subcommand(1);
-  app.fallthrough();  // --plugins may follow the subcommand
+// Everything the command line can hold, filled in by CLI11.
+struct Options {
   std::string pluginFolder = PluginFolder();
-  app.add_option("--plugins", pluginFolder, "Folder of the effect plugins (default: plugins/ beside stargarden, "
-                                            "or $STARGARDEN_PLUGINS)");
-
   bool json = false;
-  CLI::App* list = app.add_subcommand("list", "The pack's effects and their plugin files");
-  list->add_flag("--json", json, "One JSON document instead of text");
-
-  std::string effect;
-  CLI::App* info = app.add_subcommand("info", "Information record and parameters of an effect");
-  info->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
-  info->add_flag("--json", json, "One JSON document instead of text, with the exact bytes of every name");
-
-  CLI::App* render = app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
-  RenderJob job;
-  std::string input = "pattern", input2 = "pattern", size;
-  std::vector<std::string> effects, sets;
+  std::string effect;                      // info and live
+  std::string size, preset;                // render and live
+  std::vector<std::string> sets;           // render and live
+  RenderJob job;                           // render
+  std::string input = "pattern", input2 = "pattern";
+  std::vector<std::string> effects;
   bool bench = false;
-  render->add_option("effects", effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+  LiveOptions live;                        // live
+  std::string midiPort;
+  CLI::Option* midi = nullptr;
+  std::string galleryFolder = "out/gallery";
+  CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
+};
+
+void AddListAndInfo(CLI::App& app, Options& o) {
+  o.list = app.add_subcommand("list", "The pack's effects and their plugin files");
+  o.list->add_flag("--json", o.json, "One JSON document instead of text");
+  o.info = app.add_subcommand("info", "Information record and parameters of an effect");
+  o.info->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  o.info->add_flag("--json", o.json, "One JSON document instead of text, with the exact bytes of every name");
+}
+
+void AddRender(CLI::App& app, Options& o) {
+  CLI::App* render = o.render =
+      app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
+  RenderJob& job = o.job;
+  render->add_option("effects", o.effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
       ->required();
-  render->add_option("--input,-i", input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
-  render->add_option("--input2", input2, "A mixer's second input, the same forms (default 'pattern')");
+  render->add_option("--input,-i", o.input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
+  render->add_option("--input2", o.input2, "A mixer's second input, the same forms (default 'pattern')");
   render->add_flag("--pot-textures", job.powerOfTwoTextures,
                    "Input textures padded to powers of two, as hosts without non-power-of-two textures had");
   render->add_option("--output,-o", job.output,
                      "NAME.mp4 (.mov, .mkv, .webm), NAME.png (one per frame), default out/EFFECT.mp4");
-  render->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
+  render->add_option("--size,-s", o.size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   render->add_option("--frames,-n", job.frames, "Frame count (default: the whole input, 90 for the pattern)")
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
   render->add_option("--fps", job.fps, "Frames per second (default: the input's rate, 30)")
       ->check(Number(0.001, true, 1000, "a number of frames per second from 0.001 to 1000"));
-  render->add_option("--set", sets,
+  render->add_option("--set", o.sets,
                      "\"Name=value\" or a ramp \"Name=start:end\", for the first effect with that parameter, or "
                      "\"EFFECT:Name=value\" (short name, plugin file name, position 1, 2, …); repeatable")
       ->allow_extra_args(false);  // one value per --set, so a positional may follow
@@ -109,102 +113,133 @@ int main(int argc, char** argv) {
                                            "(default: h264; vp9 for .webm)");
   render->add_option("--quality", job.quality, "low, medium, high (default) or best, in the codec's own terms");
   render->add_flag("--no-audio", "Leave out the input's sound")->each([&](const std::string&) { job.audio = false; });
-  render->add_flag("--bench", bench, "Print frames per second and the time of each step");
+  render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
+  render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+}
 
-  std::string preset;
-  render->add_option("--preset", preset, "A preset file (as live saves them) for its effect; --set overrides it");
-
-  LiveOptions live;
-  CLI::App* liveCommand = app.add_subcommand("live", "Play an effect in a window, with its parameters on a panel");
-  liveCommand->add_option("effect", effect, "Short name (tunnel, boxes, …) or plugin file")->required();
-  liveCommand->add_option("--input,-i", live.input, "'pattern' (default), a file played in a loop, 'camera' "
-                                                   "(/dev/video0) or 'camera:DEVICE'");
-  liveCommand->add_option("--size,-s", size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
-  liveCommand->add_option("--preset", preset, "A preset file for the effect; --set overrides it");
-  liveCommand->add_option("--set", sets, "\"Name=value\", repeatable")->allow_extra_args(false);
-  liveCommand->add_option("--frames,-n", live.frames, "Stop after this many frames, drawn as fast as they can be")
+void AddLiveAndGallery(CLI::App& app, Options& o) {
+  LiveOptions& live = o.live;
+  CLI::App* command = o.liveCommand =
+      app.add_subcommand("live", "Play an effect in a window, with its parameters on a panel");
+  command->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  command->add_option("--input,-i", live.input, "'pattern' (default), a file played in a loop, 'camera' "
+                                                "(/dev/video0) or 'camera:DEVICE'");
+  command->add_option("--size,-s", o.size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
+  command->add_option("--preset", o.preset, "A preset file for the effect; --set overrides it");
+  command->add_option("--set", o.sets, "\"Name=value\", repeatable")->allow_extra_args(false);
+  command->add_option("--frames,-n", live.frames, "Stop after this many frames, drawn as fast as they can be")
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
-  liveCommand->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
-  liveCommand->add_option("--save-preset", live.savePreset, "Save every parameter as a preset file at the end");
-  liveCommand->add_option("--osc", live.oscPort, "Take OSC messages on this UDP port (/1/Count_rings 0.9, /query, …)")
+  command->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
+  command->add_option("--save-preset", live.savePreset, "Save every parameter as a preset file at the end");
+  command->add_option("--osc", live.oscPort, "Take OSC messages on this UDP port (/1/Count_rings 0.9, /query, …)")
       ->check(Number(1, true, 65535, "a port from 1 to 65535"));
-  liveCommand->add_option("--osc-host", live.oscHost,
-                          "Address --osc listens on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on "
-                          "the network play the session)");
-  std::string midiPort;
-  CLI::Option* midiOption =
-      liveCommand->add_option("--midi", midiPort, "Take MIDI from every input port, or those whose name holds PORT")
-          ->expected(0, 1);
+  command->add_option("--osc-host", live.oscHost,
+                      "Address --osc listens on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on "
+                      "the network play the session)");
+  o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
+               ->expected(0, 1);
 
-  std::string galleryFolder = "out/gallery";
-  CLI::App* gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
-  gallery->add_option("--output,-o", galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
+  o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
+  o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
+}
 
+// Ctrl-C and SIGTERM stop a render; past a file-size limit a write fails
+// (EFBIG) and the render stops with its message and removes its files,
+// instead of the signal ending the command.
+void CatchSignals() {
+  for (int signal : {SIGINT, SIGTERM}) {
+    auto previous = std::signal(signal, [](int) { RequestStop(); });
+    if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void RunRender(Options& o) {
+  RenderJob& job = o.job;
+  std::string stem;  // out/tunnel, out/tunnel-QZPassThrough
+  for (const std::string& e : o.effects) {
+    job.plugins.push_back(ResolvePlugin(e, o.pluginFolder));
+    std::string name = ShortName(job.plugins.back()) == e ? e : PluginStem(job.plugins.back());
+    stem += (stem.empty() ? "out/" : "-") + name;
+  }
+  job.outputStem = stem;
+  if (o.input != "pattern") job.input = o.input;
+  if (o.input2 != "pattern") job.input2 = o.input2;
+  if (!o.size.empty()) {
+    Size s = ParseSize(o.size);
+    job.width = s.width;
+    job.height = s.height;
+  }
+  if (!o.preset.empty()) {
+    Preset p = ReadPreset(o.preset, job.plugins);
+    for (const Setting& s : p.settings)  // addressed to the preset's effect of the chain
+      job.settings.push_back({PluginStem(p.plugin), s.name, s.start, s.end});
+  }
+  for (const std::string& s : o.sets) job.settings.push_back(ParseSetting(s));
+  GlContext context;
+  RenderResult result = Render(job);
+  const std::vector<std::string>& files = result.files;
+  if (files.size() == 1)
+    std::printf("wrote %s\n", files[0].c_str());
+  else
+    std::printf("wrote %s … %s\n", files.front().c_str(), files.back().c_str());
+  if (o.bench) std::printf("%s\n", BenchReport(result).c_str());
+}
+
+void RunLiveCommand(Options& o) {
+  LiveOptions& live = o.live;
+  live.plugin = ResolvePlugin(o.effect, o.pluginFolder);
+  live.pluginFolder = o.pluginFolder;
+  if (!o.size.empty()) live.size = ParseSize(o.size);
+  if (!o.preset.empty()) {
+    Preset p = ReadPreset(o.preset, {live.plugin});
+    live.settings = p.settings;
+    live.mappings = p.mappings.value_or(std::vector<MidiMapping>{});
+  }
+  for (const std::string& s : o.sets) live.settings.push_back(ParseSetting(s));
+  if (o.midi->count() > 0) live.midi = o.midiPort;
+  RunLive(live);
+}
+
+void Run(CLI::App& app, Options& o) {
+  if (app.got_subcommand(o.list)) {
+    List(o.pluginFolder, o.json);
+  } else if (app.got_subcommand(o.info)) {
+    Info(ResolvePlugin(o.effect, o.pluginFolder), o.json);
+  } else if (app.got_subcommand(o.render)) {
+    RunRender(o);
+  } else if (app.got_subcommand(o.liveCommand)) {
+    RunLiveCommand(o);
+  } else if (app.got_subcommand(o.gallery)) {
+    GlContext context;
+    for (const std::string& file : RenderGallery(o.pluginFolder, o.galleryFolder)) std::printf("wrote %s\n", file.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KeepFfmpegErrors();
+  SetReporter(PrintReport);
+  CLI::App app{"stargarden — renders FFGL effects offline"};
+  app.require_subcommand(1);
+  app.fallthrough();  // --plugins may follow the subcommand
+  Options options;
+  app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: plugins/ beside "
+                                                    "stargarden, or $STARGARDEN_PLUGINS)");
+  AddListAndInfo(app, options);
+  AddRender(app, options);
+  AddLiveAndGallery(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
-
-  for (int signal : {SIGINT, SIGTERM}) {
-    auto previous = std::signal(signal, [](int) { RequestStop(); });
-    if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
-  }
-  // Past a file-size limit a write fails (EFBIG) and the render stops with its
-  // message and removes its files, instead of the signal ending the command.
-  std::signal(SIGXFSZ, SIG_IGN);
+  CatchSignals();
   try {
-    if (app.got_subcommand(list)) {
-      List(pluginFolder, json);
-    } else if (app.got_subcommand(info)) {
-      Info(ResolvePlugin(effect, pluginFolder), json);
-    } else if (app.got_subcommand(render)) {
-      std::string stem;  // out/tunnel, out/tunnel-QZPassThrough
-      for (const std::string& e : effects) {
-        job.plugins.push_back(ResolvePlugin(e, pluginFolder));
-        std::string name = ShortName(job.plugins.back()) == e ? e : PluginStem(job.plugins.back());
-        stem += (stem.empty() ? "out/" : "-") + name;
-      }
-      job.outputStem = stem;
-      if (input != "pattern") job.input = input;
-      if (input2 != "pattern") job.input2 = input2;
-      if (!size.empty()) {
-        Size s = ParseSize(size);
-        job.width = s.width;
-        job.height = s.height;
-      }
-      if (!preset.empty()) {
-        Preset p = ReadPreset(preset, job.plugins);
-        for (const Setting& s : p.settings)  // addressed to the preset's effect of the chain
-          job.settings.push_back({PluginStem(p.plugin), s.name, s.start, s.end});
-      }
-      for (const std::string& s : sets) job.settings.push_back(ParseSetting(s));
-      GlContext context;
-      RenderResult result = Render(job);
-      const std::vector<std::string>& files = result.files;
-      if (files.size() == 1)
-        std::printf("wrote %s\n", files[0].c_str());
-      else
-        std::printf("wrote %s … %s\n", files.front().c_str(), files.back().c_str());
-      if (bench) std::printf("%s\n", BenchReport(result).c_str());
-    } else if (app.got_subcommand(liveCommand)) {
-      live.plugin = ResolvePlugin(effect, pluginFolder);
-      live.pluginFolder = pluginFolder;
-      if (!size.empty()) live.size = ParseSize(size);
-      if (!preset.empty()) {
-        Preset p = ReadPreset(preset, {live.plugin});
-        live.settings = p.settings;
-        live.mappings = p.mappings.value_or(std::vector<MidiMapping>{});
-      }
-      if (midiOption->count() > 0) live.midi = midiPort;
-      for (const std::string& s : sets) live.settings.push_back(ParseSetting(s));
-      RunLive(live);
-    } else if (app.got_subcommand(gallery)) {
-      GlContext context;
-      for (const std::string& file : RenderGallery(pluginFolder, galleryFolder)) std::printf("wrote %s\n", file.c_str());
-    }
+    Run(app, options);
   } catch (const Interrupted& e) {
     std::fprintf(stderr, "\nstargarden: %s\n", e.what());
     return 130;

@@ -76,6 +76,13 @@ struct MediaWriter::State {
     return 0;
   }
 
+  // The constructor's steps; each throws MediaError naming the file and the reason.
+  void OpenContainer(const std::string& path);
+  void SetUpEncoder(const std::string& path, const AVCodec* encoder, const VideoCodec* chosen,
+                    const std::string& quality, int width, int height, AVRational rate);
+  void OpenEncoder(const std::string& path, const AVCodec* encoder);
+  void OpenFile(const std::string& path, const std::string& temporary, double seconds, const OutputOptions& options);
+
   ~State() {
     sws_freeContext(scale);
     av_packet_free(&packet);
@@ -88,105 +95,139 @@ struct MediaWriter::State {
   }
 };
 
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+  throw MediaError("cannot write " + path + ": " + reason);
+}
+
+// The encoder for the chosen codec, PNG for pictures, or the container's default.
+const AVCodec* FindEncoder(const std::string& path, const VideoCodec* chosen, bool png, AVFormatContext* container) {
+  const AVCodec* encoder = nullptr;
+  if (chosen) {
+    encoder = avcodec_find_encoder_by_name(chosen->encoder);
+    if (!encoder) Fail(path, "this FFmpeg has no " + std::string(chosen->encoder) + " encoder for " + chosen->name);
+  } else {
+    encoder = png ? avcodec_find_encoder(AV_CODEC_ID_PNG) : DefaultEncoder(container->oformat);
+  }
+  if (!encoder) Fail(path, "FFmpeg has no encoder for it");
+  return encoder;
+}
+
+// What the conversion writes: BT.601 in video range, from sRGB pictures.
+// Untagged, players guess BT.709 for HD sizes and shift the colours.
+void TagYuvColours(AVCodecContext* codec) {
+  codec->colorspace = AVCOL_SPC_SMPTE170M;
+  codec->color_range = AVCOL_RANGE_MPEG;
+  codec->color_primaries = AVCOL_PRI_BT709;
+  codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+  if (codec->pix_fmt == AV_PIX_FMT_YUV420P) codec->chroma_sample_location = AVCHROMA_LOC_CENTER;
+}
+
+}  // namespace
+
+void MediaWriter::State::OpenContainer(const std::string& path) {
+  if (avformat_alloc_output_context2(&container, nullptr, nullptr, path.c_str()) < 0)
+    Fail(path, "unknown output format (use .mp4, .mkv, .mov or .png)");
+  // Still-image and segmenting muxers open files of their own, past the temporary name.
+  if (container->oformat->flags & AVFMT_NOFILE)
+    Fail(path, "not a video container (use .mp4, .mkv, .mov, or .png for pictures)");
+}
+
+void MediaWriter::State::SetUpEncoder(const std::string& path, const AVCodec* encoder, const VideoCodec* chosen,
+                                      const std::string& quality, int width, int height, AVRational rate) {
+  const bool png = !container;
+  codec = avcodec_alloc_context3(encoder);
+  codec->width = width;
+  codec->height = height;
+  codec->time_base = av_inv_q(rate);
+  codec->framerate = rate;
+  codec->pix_fmt = chosen ? chosen->pixels : png ? AV_PIX_FMT_RGB24 : ChoosePixelFormat(encoder);
+  if (chosen) {
+    if (std::string problem = SizeProblem(*chosen, width, height); !problem.empty()) Fail(path, problem);
+    if (chosen->fixedOption) av_opt_set_from_string(codec->priv_data, chosen->fixedOption, nullptr, "=", ":");
+    if (!quality.empty()) av_opt_set(codec->priv_data, chosen->qualityOption, quality.c_str(), 0);
+  } else if (codec->pix_fmt == AV_PIX_FMT_YUV420P && (width % 2 || height % 2)) {
+    Fail(path, std::string(encoder->name) + " needs an even width and height, not " + std::to_string(width) + "x" +
+                   std::to_string(height));
+  }
+  if (!(av_pix_fmt_desc_get(codec->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) TagYuvColours(codec);
+  if (!png) {
+    codec->gop_size = 30;
+    // For encoders without a quality setting; VP9 by its crf alone.
+    codec->bit_rate = encoder->id == AV_CODEC_ID_VP9 ? 0 : static_cast<int64_t>(width) * height * 4;
+    if (!chosen) {
+      av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+      av_opt_set(codec->priv_data, "crf", "18", 0);
+    }
+    if (container->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+  // As many encoding threads as FFmpeg finds cores for, as its command does;
+  // pictures one at a time, each packet the file of the frame just sent.
+  codec->thread_count = png ? 1 : 0;
+}
+
+void MediaWriter::State::OpenEncoder(const std::string& path, const AVCodec* encoder) {
+  if (int r = avcodec_open2(codec, encoder, nullptr); r < 0) Fail(path, AvError(r));
+  frame->format = codec->pix_fmt;
+  frame->width = codec->width;
+  frame->height = codec->height;
+  if (int r = av_frame_get_buffer(frame, 0); r < 0) Fail(path, AvError(r));
+  // 4:2:0 pictures by hand (RgbaToYuv420), every other format through swscale.
+  if (codec->pix_fmt != AV_PIX_FMT_YUV420P) {
+    scale = sws_getContext(codec->width, codec->height, AV_PIX_FMT_RGBA, codec->width, codec->height, codec->pix_fmt,
+                           SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scale) Fail(path, "no conversion to " + std::string(av_get_pix_fmt_name(codec->pix_fmt)));
+  }
+}
+
+void MediaWriter::State::OpenFile(const std::string& path, const std::string& temporary, double seconds,
+                                  const OutputOptions& options) {
+  std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  if (!container) {
+    // Fail now rather than after the whole render.
+    FILE* probe = std::fopen(temporary.c_str(), "wb");
+    if (!probe) Fail(path, std::strerror(errno));
+    std::fclose(probe);
+    return;
+  }
+  stream = avformat_new_stream(container, nullptr);
+  avcodec_parameters_from_context(stream->codecpar, codec);
+  stream->time_base = codec->time_base;
+  stream->avg_frame_rate = codec->framerate;
+  if (!options.audioFrom.empty()) {
+    try {
+      sound = SoundTrack::Open(options.audioFrom, options.audioStart, seconds, container);
+    } catch (const std::exception& e) {
+      Fail(path, e.what());
+    }
+  }
+  if (int r = avio_open(&container->pb, temporary.c_str(), AVIO_FLAG_WRITE); r < 0) Fail(path, AvError(r));
+  if (int r = avformat_write_header(container, nullptr); r < 0) Fail(path, AvError(r));
+}
+
 MediaWriter::MediaWriter(const std::string& path, int width, int height, double fps, int frames,
                          const OutputOptions& options)
     : state(std::make_unique<State>()) {
   ForgetFfmpegErrors();
-  State& s = *state;
-  // A constructor that throws runs no destructor: discard the files begun here.
-  auto fail = [&](const std::string& reason) {
-    Discard();
-    throw MediaError("cannot write " + path + ": " + reason);
-  };
   const VideoCodec* chosen = ChooseCodec(path, options.codec);  // a wrong choice throws before any file is begun
   std::string quality = chosen ? QualityValue(*chosen, options.quality) : "";
   bool png = Extension(path) == "png";
   finals = png ? PngNames(path, frames) : std::vector<std::string>{path};
   for (const std::string& name : finals) temporaries.push_back(TemporaryName(name));
-
-  const AVCodec* encoder = nullptr;
-  if (!png) {
-    if (avformat_alloc_output_context2(&s.container, nullptr, nullptr, path.c_str()) < 0)
-      fail("unknown output format (use .mp4, .mkv, .mov or .png)");
-    // Still-image and segmenting muxers open files of their own, past the temporary name.
-    if (s.container->oformat->flags & AVFMT_NOFILE)
-      fail("not a video container (use .mp4, .mkv, .mov, or .png for pictures)");
+  try {
+    State& s = *state;
+    if (!png) s.OpenContainer(path);
+    const AVCodec* encoder = FindEncoder(path, chosen, png, s.container);
+    const AVRational rate = av_d2q(fps, 1001000);
+    s.SetUpEncoder(path, encoder, chosen, quality, width, height, rate);
+    s.OpenEncoder(path, encoder);
+    s.OpenFile(path, temporaries[0], frames / av_q2d(rate), options);
+  } catch (...) {
+    Discard();  // a constructor that throws runs no destructor: discard the files begun here
+    throw;
   }
-  if (chosen) {
-    encoder = avcodec_find_encoder_by_name(chosen->encoder);
-    if (!encoder) fail("this FFmpeg has no " + std::string(chosen->encoder) + " encoder for " + chosen->name);
-  } else {
-    encoder = png ? avcodec_find_encoder(AV_CODEC_ID_PNG) : DefaultEncoder(s.container->oformat);
-  }
-  if (!encoder) fail("FFmpeg has no encoder for it");
-  s.codec = avcodec_alloc_context3(encoder);
-  s.codec->width = width;
-  s.codec->height = height;
-  AVRational rate = av_d2q(fps, 1001000);
-  s.codec->time_base = av_inv_q(rate);
-  s.codec->framerate = rate;
-  s.codec->pix_fmt = chosen ? chosen->pixels : png ? AV_PIX_FMT_RGB24 : ChoosePixelFormat(encoder);
-  if (chosen) {
-    if (std::string problem = SizeProblem(*chosen, width, height); !problem.empty()) fail(problem);
-    if (chosen->fixedOption) av_opt_set_from_string(s.codec->priv_data, chosen->fixedOption, nullptr, "=", ":");
-    if (!quality.empty()) av_opt_set(s.codec->priv_data, chosen->qualityOption, quality.c_str(), 0);
-  } else if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P && (width % 2 || height % 2)) {
-    fail(std::string(encoder->name) + " needs an even width and height, not " + std::to_string(width) + "x" +
-         std::to_string(height));
-  }
-  if (!(av_pix_fmt_desc_get(s.codec->pix_fmt)->flags & AV_PIX_FMT_FLAG_RGB)) {
-    // What the conversion writes below: BT.601 in video range, from sRGB pictures.
-    // Untagged, players guess BT.709 for HD sizes and shift the colours.
-    s.codec->colorspace = AVCOL_SPC_SMPTE170M;
-    s.codec->color_range = AVCOL_RANGE_MPEG;
-    s.codec->color_primaries = AVCOL_PRI_BT709;
-    s.codec->color_trc = AVCOL_TRC_IEC61966_2_1;
-    if (s.codec->pix_fmt == AV_PIX_FMT_YUV420P) s.codec->chroma_sample_location = AVCHROMA_LOC_CENTER;
-  }
-  if (!png) {
-    s.codec->gop_size = 30;
-    // For encoders without a quality setting; VP9 by its crf alone.
-    s.codec->bit_rate = encoder->id == AV_CODEC_ID_VP9 ? 0 : static_cast<int64_t>(width) * height * 4;
-    if (!chosen) av_opt_set(s.codec->priv_data, "preset", "veryfast", 0), av_opt_set(s.codec->priv_data, "crf", "18", 0);
-    if (s.container->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  }
-  // As many encoding threads as FFmpeg finds cores for, as its command does;
-  // pictures one at a time, each packet the file of the frame just sent.
-  s.codec->thread_count = png ? 1 : 0;
-  if (int r = avcodec_open2(s.codec, encoder, nullptr); r < 0) fail(AvError(r));
-  s.frame->format = s.codec->pix_fmt;
-  s.frame->width = width;
-  s.frame->height = height;
-  if (int r = av_frame_get_buffer(s.frame, 0); r < 0) fail(AvError(r));
-  // 4:2:0 pictures by hand (RgbaToYuv420), every other format through swscale.
-  if (s.codec->pix_fmt != AV_PIX_FMT_YUV420P) {
-    s.scale = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, s.codec->pix_fmt, SWS_BICUBIC, nullptr,
-                             nullptr, nullptr);
-    if (!s.scale) fail("no conversion to " + std::string(av_get_pix_fmt_name(s.codec->pix_fmt)));
-  }
-
-  std::error_code ignored;  // a folder that cannot be made shows as "cannot write" below
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-  if (png) {
-    // Fail now rather than after the whole render.
-    FILE* probe = std::fopen(temporaries[0].c_str(), "wb");
-    if (!probe) fail(std::strerror(errno));
-    std::fclose(probe);
-    return;
-  }
-  s.stream = avformat_new_stream(s.container, nullptr);
-  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
-  s.stream->time_base = s.codec->time_base;
-  s.stream->avg_frame_rate = rate;
-  if (!options.audioFrom.empty()) {
-    try {
-      s.sound = SoundTrack::Open(options.audioFrom, options.audioStart, frames / av_q2d(rate), s.container);
-    } catch (const std::exception& e) {
-      fail(e.what());
-    }
-  }
-  if (int r = avio_open(&s.container->pb, temporaries[0].c_str(), AVIO_FLAG_WRITE); r < 0) fail(AvError(r));
-  if (int r = avformat_write_header(s.container, nullptr); r < 0) fail(AvError(r));
 }
 
 MediaWriter::~MediaWriter() {

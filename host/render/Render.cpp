@@ -84,91 +84,99 @@ struct InputFrame {
 // render whose stages take about as long as each other lost 10 % of its time.
 constexpr size_t kRingFrames = 5;
 
-}  // namespace
 
-void RequestStop() { stopRequested = 1; }
+// What a render makes, from the job and its input's defaults.
+struct Plan {
+  int width, height, frames;
+  double fps;
+  std::string output;
+  int patternStart;  // the pattern's first frame, from the seek
+};
 
-RenderResult Render(const RenderJob& job) {
-  EffectChain chain(job.plugins, job.settings);
-  Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
-  std::optional<MediaReader>& reader = first.reader;
-  RenderResult result;
-  result.width = job.width ? job.width : reader ? reader->Width() : 640;
-  result.height = job.height ? job.height : reader ? reader->Height() : 360;
-  double fps = job.fps > 0 ? job.fps : reader && reader->FrameRate() > 0 ? reader->FrameRate() : 30;
-  int frames = job.frames;
-  if (frames <= 0 && reader && reader->FrameCount() > 1)  // the rest of the clip after the seek
-    frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
-  if (frames <= 0) frames = 90;
-  std::string output = job.output;
-  if (output.empty()) output = job.outputStem + (frames == 1 ? ".png" : ".mp4");
+Plan PlanRender(const RenderJob& job, std::optional<MediaReader>& reader) {
+  Plan plan;
+  plan.width = job.width ? job.width : reader ? reader->Width() : 640;
+  plan.height = job.height ? job.height : reader ? reader->Height() : 360;
+  plan.fps = job.fps > 0 ? job.fps : reader && reader->FrameRate() > 0 ? reader->FrameRate() : 30;
+  plan.frames = job.frames;
+  if (plan.frames <= 0 && reader && reader->FrameCount() > 1)  // the rest of the clip after the seek
+    plan.frames = static_cast<int>(reader->FrameCount() - static_cast<long>(job.seek * reader->FrameRate() + 0.5));
+  if (plan.frames <= 0) plan.frames = 90;
+  plan.output = job.output.empty() ? job.outputStem + (plan.frames == 1 ? ".png" : ".mp4") : job.output;
   if (!job.width) {  // an odd-sized clip still renders; an odd --size is the writer's to refuse
-    std::string note = FitSizeToCodec(output, job.codec, result.width, result.height);
+    std::string note = FitSizeToCodec(plan.output, job.codec, plan.width, plan.height);
     if (!note.empty()) Report(Message::kNote, note);
   }
   if (reader) reader->Seek(job.seek);
   // The pattern seeks by its frame number (kept far from the end of int).
-  int patternStart = static_cast<int>(std::min(job.seek * fps + 0.5, 1e9));
+  plan.patternStart = static_cast<int>(std::min(job.seek * plan.fps + 0.5, 1e9));
+  return plan;
+}
 
-  // Beyond these, OpenGL would leave the texture or the target empty and every frame black.
+// Beyond these, OpenGL would leave the texture or the target empty and every frame black.
+void CheckTextureLimits(int width, int height, bool powerOfTwoTextures) {
   GLint largestTexture = 0, largestTarget = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &largestTarget);
-  const FFGLTextureStruct sizes = TextureSizes(result.width, result.height, job.powerOfTwoTextures);
+  const FFGLTextureStruct sizes = TextureSizes(width, height, powerOfTwoTextures);
   const int largest = static_cast<int>(std::max(sizes.HardwareWidth, sizes.HardwareHeight));
   if (largest > largestTexture || largest > largestTarget)
-    throw UsageError("the picture is " + std::to_string(result.width) + "x" + std::to_string(result.height) +
-                     (job.powerOfTwoTextures ? ", rounded up to powers of two " + std::to_string(sizes.HardwareWidth) +
-                                                   "x" + std::to_string(sizes.HardwareHeight)
-                                             : "") +
+    throw UsageError("the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                     (powerOfTwoTextures ? ", rounded up to powers of two " + std::to_string(sizes.HardwareWidth) +
+                                               "x" + std::to_string(sizes.HardwareHeight)
+                                         : "") +
                      "; it exceeds this OpenGL's largest texture, " +
                      std::to_string(std::min(largestTexture, largestTarget)) + ": give a smaller --size");
+}
 
-  chain.Start(result.width, result.height, job.powerOfTwoTextures);
-  InputTexture input(result.width, result.height, job.powerOfTwoTextures);
-  std::optional<InputTexture> input2;
-  if (chain.NeedsSecondInput()) input2.emplace(result.width, result.height, job.powerOfTwoTextures);
-  MediaWriter writer(output, result.width, result.height, fps, frames,
-                     {job.codec, job.quality, job.audio ? job.input : "", job.seek});
-  result.encoder = writer.Encoder();
+// The three stages of a render and what they share. Everything they use is
+// made before their threads, which are joined before any of it goes.
+struct RenderWork {
+  const RenderJob& job;
+  const Plan& plan;
+  EffectChain& chain;
+  Source &first, &second;
+  InputTexture& input;
+  std::optional<InputTexture>& input2;
+  MediaWriter& writer;
+  RenderResult& result;
+  Progress progress;
+  FrameRing<InputFrame> decoded;
+  FrameRing<Image> drawn;
 
-  // Three stages overlap: decoding on one thread, the GL work on this one
-  // (the context is current here), encoding on a third. Everything they use
-  // is made before their threads, which are joined before any of it goes.
-  Progress progress(job.progress);
-  const Image picture(result.width, result.height);
-  FrameRing<InputFrame> decoded(kRingFrames, {picture, input2 ? picture : Image()});
-  FrameRing<Image> drawn(kRingFrames, picture);
-  Stages stages({[&] { decoded.Stop(); }, [&] { drawn.Stop(); }});
-  Clock::time_point start = Clock::now();
-  stages.Start([&] {
-    for (int k = 0; k < frames; ++k) {
+  // On the decoder's thread.
+  void Decode() {
+    for (int k = 0; k < plan.frames; ++k) {
       InputFrame* frame = decoded.ToFill();
       if (!frame) return;
       Clock::time_point step = Clock::now();
-      first.Next(frame->first, patternStart + k, job.seek > 0);
-      if (input2) second.Next(frame->second, patternStart + k, false);
+      first.Next(frame->first, plan.patternStart + k, job.seek > 0);
+      if (input2) second.Next(frame->second, plan.patternStart + k, false);
       result.decode += Since(step);
       decoded.Filled();
     }
-  });
-  stages.Start([&] {
-    for (int k = 0; k < frames; ++k) {
+  }
+
+  // On the encoder's thread.
+  void Encode() {
+    for (int k = 0; k < plan.frames; ++k) {
       Image* frame = drawn.ToUse();
       if (!frame) return;
       Clock::time_point step = Clock::now();
       writer.Write(*frame);
-      if (k == frames - 1) result.last = *frame;
+      if (k == plan.frames - 1) result.last = *frame;
       result.encode += Since(step);
       drawn.Used();
-      progress.Update(k + 1, frames);
+      progress.Update(k + 1, plan.frames);
     }
     Clock::time_point step = Clock::now();
     writer.Finish();
     result.encode += Since(step);
-  });
-  try {
-    for (int k = 0; k < frames; ++k) {
+  }
+
+  // On this thread, where the context is current: upload, the effects, read-back.
+  void Draw() {
+    for (int k = 0; k < plan.frames; ++k) {
       if (stopRequested) throw Interrupted();
       InputFrame* in = decoded.ToUse();
       if (!in) break;
@@ -179,7 +187,7 @@ RenderResult Render(const RenderJob& job) {
       result.upload += Since(step);
 
       step = Clock::now();
-      RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, frames);
+      RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, plan.frames);
       glFinish();
       result.effect += Since(step);
 
@@ -190,12 +198,46 @@ RenderResult Render(const RenderJob& job) {
       result.readBack += Since(step);
       drawn.Filled();
     }
+  }
+};
+
+}  // namespace
+
+void RequestStop() { stopRequested = 1; }
+
+RenderResult Render(const RenderJob& job) {
+  EffectChain chain(job.plugins, job.settings);
+  Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
+  const Plan plan = PlanRender(job, first.reader);
+  CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);
+
+  chain.Start(plan.width, plan.height, job.powerOfTwoTextures);
+  InputTexture input(plan.width, plan.height, job.powerOfTwoTextures);
+  std::optional<InputTexture> input2;
+  if (chain.NeedsSecondInput()) input2.emplace(plan.width, plan.height, job.powerOfTwoTextures);
+  MediaWriter writer(plan.output, plan.width, plan.height, plan.fps, plan.frames,
+                     {job.codec, job.quality, job.audio ? job.input : "", job.seek});
+  RenderResult result;
+  result.width = plan.width;
+  result.height = plan.height;
+  result.encoder = writer.Encoder();
+
+  const Image picture(plan.width, plan.height);
+  RenderWork work{job,    plan,   chain,  first, second, input, input2, writer, result, Progress(job.progress),
+                  FrameRing<InputFrame>(kRingFrames, {picture, input2 ? picture : Image()}),
+                  FrameRing<Image>(kRingFrames, picture)};
+  Stages stages({[&] { work.decoded.Stop(); }, [&] { work.drawn.Stop(); }});
+  Clock::time_point start = Clock::now();
+  stages.Start([&] { work.Decode(); });
+  stages.Start([&] { work.Encode(); });
+  try {
+    work.Draw();
   } catch (...) {
     stages.Fail(std::current_exception());
   }
   stages.Finish();
   result.total = Since(start);
-  result.frames = frames;
+  result.frames = plan.frames;
   result.files = writer.Files();
   return result;
 }
