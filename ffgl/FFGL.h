@@ -102,6 +102,7 @@ struct ProcessOpenGLStruct {
   FFUInt32 HostFBO;
 };
 
+#if INTPTR_MAX == INT64_MAX  // the 64-bit layout: pointers and FFMixed widen to 8 bytes
 static_assert(sizeof(FFMixed) == 8, "FFMixed is one 64-bit register");
 static_assert(sizeof(PluginInfoStruct) == 32);
 static_assert(sizeof(PluginExtendedInfoStruct) == 40);
@@ -112,6 +113,16 @@ static_assert(sizeof(FFGLViewportStruct) == 16);
 static_assert(sizeof(FFGLTextureStruct) == 20);
 static_assert(sizeof(ProcessOpenGLStruct) == 24);
 static_assert(offsetof(ProcessOpenGLStruct, HostFBO) == 16);
+#else  // 32-bit: the same bits as the FreeFrame 1.5 structures
+static_assert(sizeof(FFMixed) == 4);
+static_assert(sizeof(PluginInfoStruct) == 32);
+static_assert(sizeof(PluginExtendedInfoStruct) == 24);
+static_assert(sizeof(SetParameterStruct) == 8);
+static_assert(offsetof(SetParameterStruct, NewParameterValue) == 4);
+static_assert(sizeof(FFGLTextureStruct) == 20);
+static_assert(sizeof(ProcessOpenGLStruct) == 12);
+static_assert(offsetof(ProcessOpenGLStruct, HostFBO) == 8);
+#endif
 
 // FFMixed values are built zeroed, then given their one member, so a reader of
 // all 64 bits sees a clean zero-extended value.
@@ -128,5 +139,11 @@ inline FFMixed MixedPointer(const void* pointer) {
   return m;
 }
 
-extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue,
-                                                                 FFInstanceID instanceID);
+// The one export. Windows hosts call it __stdcall by the undecorated name (the
+// i686 link drops the "@12" with --kill-at); elsewhere it is a plain C symbol.
+#ifdef _WIN32
+#define FF_PLUGMAIN_API __declspec(dllexport) __stdcall
+#else
+#define FF_PLUGMAIN_API __attribute__((visibility("default")))
+#endif
+extern "C" FFMixed FF_PLUGMAIN_API plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);

@@ -141,7 +141,7 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, CFreeFrameGLPlugin* instance) {
 
 }  // namespace
 
-extern "C" FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+extern "C" FFMixed FF_PLUGMAIN_API plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID) {
   // Any id that is no live instance, the failure sentinel of FF_INSTANTIATEGL
   // included, counts as none.
   try {

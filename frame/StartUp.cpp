@@ -5,7 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+void ShowError(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONERROR); }
+#else
 void ShowError(const char* text) { fprintf(stderr, "Error: %s\n", text); }
+#endif
 
 GlewCalls RealGlew() {
   return {[]() -> unsigned { return glewInit(); },
@@ -23,12 +30,13 @@ FFResult RunStartUpChecks(bool checkExtensions, const GlewCalls& glew) {
     ShowError(message);
     return FF_FAIL;
   }
-  if (!checkExtensions) return FF_SUCCESS;
-  if (!glew.isSupported("GL_ARB_vertex_buffer_object")) {
+  // Every effect calls the buffer-object functions by their OpenGL 1.5 names;
+  // a driver below 1.5 has none of them, whatever its extensions say.
+  if ((checkExtensions && !glew.isSupported("GL_ARB_vertex_buffer_object")) || !glew.isSupported("GL_VERSION_1_5")) {
     ShowError("GL_ARB_vertex_buffer_object Extensions not support.");
     return FF_FAIL;
   }
-  if (!glew.isSupported("GL_EXT_framebuffer_object")) {
+  if (checkExtensions && !glew.isSupported("GL_EXT_framebuffer_object")) {
     ShowError("GL_EXT_framebuffer_object Extensions not support.");
     return FF_FAIL;
   }

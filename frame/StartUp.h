@@ -7,8 +7,10 @@
 //                                         {{"inputTexture", &inputTextureLocation, 0}}}))
 //     return FF_FAIL;
 //
-// glewInit, then (unless skipped) vertex buffer objects, then framebuffer
-// objects: the first failing check shows its message once and fails.
+// glewInit, then (unless skipped) vertex buffer objects, then the OpenGL 1.5
+// buffer-object functions (always: every effect calls them), then (unless
+// skipped) framebuffer objects: the first failing check shows its message once
+// and fails.
 #pragma once
 
 #include <initializer_list>
@@ -16,8 +18,9 @@
 #include "FFGL.h"
 #include "FFGLShader.h"
 
-// The error box. Linux has no system message box: one line "Error: text" goes
-// to standard error and the call returns at once.
+// The error box: on Windows the modal MessageBoxA, captioned "Error", with the
+// error icon and one OK button. Linux has no system message box: one line
+// "Error: text" goes to standard error and the call returns at once.
 void ShowError(const char* text);
 
 // The GLEW calls the checks make; tests replace them to reach failures no real

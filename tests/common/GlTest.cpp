@@ -8,6 +8,21 @@ GlContext& SharedContext() {
   return *context;
 }
 
+ProbeResult InstantiateInChild(const std::string& environment, const std::string& pluginPath) {
+  const std::string command = environment + " " INSTANTIATE_PROBE " '" + pluginPath + "' 2>&1";
+  ProbeResult result{-1, "", ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  size_t start = 0;
+  for (size_t end; (end = result.output.find('\n', start)) != std::string::npos; start = end + 1)
+    if (result.output.compare(start, 7, "Error: ") == 0) result.errorLines += result.output.substr(start, end + 1 - start);
+  return result;
+}
+
 std::string PluginPath(const std::string& name) { return std::string(STARGARDEN_PLUGIN_DIR) + "/" + name + ".so"; }
 
 void PluginFrames::SetUp() {

@@ -44,6 +44,17 @@ class PluginFrames : public GlTest {
   std::unique_ptr<RenderTarget> target;
   std::unique_ptr<Instance> effect;
 };
+// A plugin instantiated in a child process (instantiate_probe), so that Mesa
+// reads the environment given ("MESA_GL_VERSION_OVERRIDE=1.4"): its exit status
+// (0 instantiated, 1 refused, -1 crashed), all it printed, and the lines of
+// that which ShowError wrote.
+struct ProbeResult {
+  int status;
+  std::string output;
+  std::string errorLines;
+};
+ProbeResult InstantiateInChild(const std::string& environment, const std::string& pluginPath);
+
 // The functions a shared library exports, as nm -D --defined-only lists them.
 std::vector<std::string> ExportedFunctions(const std::string& path);
 

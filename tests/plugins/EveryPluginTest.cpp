@@ -254,6 +254,15 @@ TEST_P(EveryPlugin, SmoothEdgesDrawTheSceneWhereItGoesInAViewportOfAnotherSize) 
 }
 
 // Every gallery setting names a parameter the built effect really has.
+// OpenGL 1.4 has no buffer functions under their 1.5 names, whatever its
+// extensions say: every effect refuses it with the buffer-object line and
+// does not call through a missing entry point.
+TEST_P(EveryPlugin, AnOpenGL14DriverIsRefusedWithTheErrorLineInsteadOfACrash) {
+  const ProbeResult result = InstantiateInChild("MESA_GL_VERSION_OVERRIDE=1.4", FileOf(GetParam()));
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.errorLines, "Error: GL_ARB_vertex_buffer_object Extensions not support.\n");
+}
+
 TEST_P(EveryPlugin, GallerySettingsNameItsParameters) {
   for (const GalleryVariant& picture : GalleryVariants(GetParam()))
     for (const std::string& text : picture.settings) EXPECT_TRUE(HasParameter(ParseSetting(text).name)) << text;

@@ -1,0 +1,12 @@
+# The Windows build (cmake/mingw-w64-*.cmake): the kit, the frame, the effects
+# as DLLs and the Windows test host. EGL, the stargarden host, the Linux tests,
+# fuzzing and the benchmarks are Linux's.
+add_subdirectory(ffgl)
+add_subdirectory(frame)
+foreach(folder ${STARGARDEN_EFFECT_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
+if(STARGARDEN_TESTS)
+  enable_testing()
+  add_subdirectory(tests/windows)
+endif()
