@@ -1,6 +1,10 @@
 #include "MidiControl.h"
 
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "Report.h"
 #include "Types.h"
@@ -23,6 +27,10 @@ void Received(double, std::vector<unsigned char>* bytes, void* queue) {
 }
 
 std::unique_ptr<RtMidiIn> NewInput() {
+  // Checked first: ALSA and RtMidi would print their own lines on the way to failing.
+  if (access("/dev/snd/seq", R_OK | W_OK) != 0)
+    throw UsageError("--midi: no MIDI here: it needs the ALSA sequencer, /dev/snd/seq (" + std::string(strerror(errno)) +
+                     ")");
   try {
     return std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "stargarden");
   } catch (const RtMidiError& e) {

@@ -327,8 +327,13 @@ TEST_F(LiveControlTest, PresetsKeepTheirMappingsAndOlderPresetsStillLoad) {
 }
 
 TEST_F(LiveControlTest, MidiFromAVirtualPortOfTheAlsaSequencer) {
-  if (!fs::exists("/dev/snd/seq"))
+  if (!fs::exists("/dev/snd/seq")) {
+    Outcome run = Stargarden("live " + kColour + " -n 1 --midi");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "stargarden: --midi: no MIDI here: it needs the ALSA sequencer, /dev/snd/seq (No such file or "
+                       "directory)\n");
     GTEST_SKIP() << "no ALSA sequencer here (/dev/snd/seq): MIDI is tested through injected messages";
+  }
   RtMidiOut out(RtMidi::LINUX_ALSA, "stargarden test");
   out.openVirtualPort("stargarden test port");
   LiveOptions options;
