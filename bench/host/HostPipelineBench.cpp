@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -27,8 +28,8 @@
 
 namespace {
 
-const std::string kPassThrough = STARGARDEN_PLUGIN_DIR "/QZPassThrough.so";
-const std::string kDrawNothing = STARGARDEN_PLUGIN_DIR "/QZDrawNothing.so";
+const std::string kPassThrough = STARGARDEN_TEST_PLUGIN_DIR "/QZPassThrough.so";
+const std::string kDrawNothing = STARGARDEN_TEST_PLUGIN_DIR "/QZDrawNothing.so";
 constexpr int kFrames = 300;  // 10 s clips at 30 fps
 
 GlContext& Context() {
@@ -36,7 +37,9 @@ GlContext& Context() {
   return *context;
 }
 
-std::string Scratch(const std::string& name) { return "/tmp/stargarden-bench-" + std::to_string(getpid()) + name; }
+std::string Scratch(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("stargarden-bench-" + std::to_string(getpid()) + name)).string();
+}
 
 // A clip of the test pattern at this size, made once.
 std::string Clip(int width, int height) {

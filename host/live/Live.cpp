@@ -37,6 +37,9 @@ std::string Escaped(const std::string& text) {
 
 void CopyInto(char (&field)[512], const std::string& text) { std::snprintf(field, sizeof field, "%s", text.c_str()); }
 
+// "QZTunnel.so" from "/home/me/stargarden/build/plugins/QZTunnel.so".
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 Rect PictureRect(Size window, Size picture, bool panelShown) {
@@ -60,7 +63,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       effect(Load(options.plugin)) {
   for (const Setting& s : options.settings) Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
-  CopyInto(pluginFile, options.plugin);
+  CopyInto(pluginFile, FileName(options.plugin));
   midiMap.SetMappings(options.mappings);
   if (options.oscPort >= 0) osc = std::make_unique<OscControl>(options.oscHost, options.oscPort, controls);
   if (options.midi) midi = std::make_unique<MidiControl>(*options.midi, controls);
@@ -172,9 +175,12 @@ void LiveSession::DrawPanel() {
     }
     ImGui::EndCombo();
   }
+  // The field shows the plugin's file name, the whole path on hover; left as
+  // it is, Open reopens that path, else it opens the path typed.
   ImGui::InputText("##plugin", pluginFile, sizeof pluginFile);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", options.plugin.c_str());
   ImGui::SameLine();
-  if (ImGui::Button("Open plugin")) chosen = pluginFile;
+  if (ImGui::Button("Open plugin")) chosen = pluginFile == FileName(options.plugin) ? options.plugin : pluginFile;
   if (!chosen.empty()) SwitchEffect(chosen);
   DrawControlStatus();
   ImGui::Text("%.1f fps   effect %.2f ms per frame   %dx%d", shownFps, effectMs, size.width, size.height);
@@ -209,7 +215,7 @@ void LiveSession::SwitchEffect(const std::string& path) {
   } catch (const std::exception& e) {
     ShowStatus(e.what(), Message::kError);
   }
-  CopyInto(pluginFile, options.plugin);
+  CopyInto(pluginFile, FileName(options.plugin));
 }
 
 void LiveSession::DrawParameters() {

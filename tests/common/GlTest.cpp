@@ -1,6 +1,7 @@
 #include "GlTest.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 GlContext& SharedContext() {
@@ -23,7 +24,10 @@ ProbeResult InstantiateInChild(const std::string& environment, const std::string
   return result;
 }
 
-std::string PluginPath(const std::string& name) { return std::string(STARGARDEN_PLUGIN_DIR) + "/" + name + ".so"; }
+std::string PluginPath(const std::string& name) {
+  const std::string test = std::string(STARGARDEN_TEST_PLUGIN_DIR) + "/" + name + ".so";
+  return std::ifstream(test).good() ? test : std::string(STARGARDEN_PLUGIN_DIR) + "/" + name + ".so";
+}
 
 void PluginFrames::SetUp() {
   input = std::make_unique<InputTexture>(width, height);

@@ -22,7 +22,8 @@ class GlTest : public ::testing::Test {
   GlTest() { SharedContext().MakeCurrent(); }
 };
 
-std::string PluginPath(const std::string& name);  // "QZTunnel" → build/plugins/QZTunnel.so
+// "QZTunnel" → build/plugins/QZTunnel.so, "QZPassThrough" → build/test-plugins/QZPassThrough.so
+std::string PluginPath(const std::string& name);
 
 // One instance of a built plugin that draws into a target of its viewport's
 // size from an input of the same size, as a host drives it.

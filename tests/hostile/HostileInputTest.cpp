@@ -3,7 +3,8 @@
 // sequences with holes, a disk that fills up, and plugins that are truncated,
 // have no plugMain, or crash or hang when asked for their information. Every
 // run ends within its time with either a good render or exit status 2, one
-// "stargarden: " line and no output file.
+// "stargarden: " line and no output file; which files render and which are
+// refused is counted.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kPassThrough = STARGARDEN_PLUGIN_DIR "/QZPassThrough.so";
+const std::string kPassThrough = STARGARDEN_TEST_PLUGIN_DIR "/QZPassThrough.so";
 
 struct Outcome {
   int status;  // the command's exit status; 128 + N when signal N ended it, 137 when it hung
@@ -121,14 +122,27 @@ TEST_F(HostileInput, CorruptMediaRendersOrIsRefused) {
     }
   }
   printf("%d corrupt files: %d rendered, %d refused, none crashed or hung\n", files, rendered, refused);
+  // The corpus is the same on every run: another count means FFmpeg now reads
+  // a file it refused, or refuses one it read (FFmpeg 5 of Debian 12).
+  EXPECT_EQ(files, 115);
+  EXPECT_EQ(rendered, 49);
+  EXPECT_EQ(refused, 66);
 }
 
-// Sequences with a missing picture, a truncated one and a flipped one.
+// Sequences with a missing picture (the sequence ends after the first and its
+// last picture is held), a truncated one (refused) and one with a byte flipped
+// inside its header's chunk (PNG decoders read past a bad checksum).
 TEST_F(HostileInput, ImageSequencesWithHolesRenderOrAreRefused) {
   const std::string frame = Slurp(sources / "seq/f_0002.png");
-  const std::vector<std::pair<const char*, std::string>> damage = {
-      {"missing", ""}, {"cut", frame.substr(0, frame.size() / 2)}, {"flipped", frame.substr(0, 40) + "\x7f" + frame.substr(41)}};
-  for (const auto& [kind, second] : damage) {
+  struct Damage {
+    const char* kind;
+    std::string second;
+    int status;
+  };
+  const std::vector<Damage> damage = {{"missing", "", 0},
+                                      {"cut", frame.substr(0, frame.size() / 2), 2},
+                                      {"flipped", frame.substr(0, 40) + "\x7f" + frame.substr(41), 0}};
+  for (const auto& [kind, second, status] : damage) {
     SCOPED_TRACE(kind);
     fs::remove_all(folder);
     fs::create_directories(folder / "in");
@@ -138,10 +152,12 @@ TEST_F(HostileInput, ImageSequencesWithHolesRenderOrAreRefused) {
       else if (!second.empty()) Spill(folder / name, second);
     }
     const Outcome run = Run(folder, "render " + kPassThrough + " -i in/f_%04d.png -n 4 --size 32x24 -o out.mp4");
-    EXPECT_TRUE(run.status == 0 || run.status == 2) << run.status << " " << run.err;
+    EXPECT_EQ(run.status, status) << run.err;
     if (run.status == 2) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
       EXPECT_FALSE(fs::exists(folder / "out.mp4"));
+    } else {
+      EXPECT_GT(fs::file_size(folder / "out.mp4"), 0u);
     }
   }
 }

@@ -36,8 +36,8 @@ inline std::string ReadFile(const fs::path& path) {
 class Command : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/stargarden-test-XXXXXX";
-    folder = mkdtemp(name);
+    std::string name = (fs::temp_directory_path() / "stargarden-test-XXXXXX").string();
+    folder = mkdtemp(name.data());
   }
   void TearDown() override { fs::remove_all(folder); }
 
