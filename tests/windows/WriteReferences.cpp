@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
 #include "Chain.h"
 #include "Effects.h"
 #include "FramePicture.h"
 #include "Gallery.h"
 #include "GlContext.h"
+#include "Settings.h"
 
 namespace {
 
