@@ -52,10 +52,19 @@ TEST_F(Command, ThePacksEffectsDrawTheSamePictureFromPaddedTextures) {
 // A chain's pictures, frame by frame, through PNG files (stem_0001.png …, or stem.png for one frame).
 class Chain : public Command {
  protected:
+  // The pack's effects and the test plugins in one folder, so that a chain names either by file name.
+  void SetUp() override {
+    Command::SetUp();
+    fs::create_directory(folder / "plugins");
+    for (const char* plugins : {STARGARDEN_PLUGIN_DIR, STARGARDEN_TEST_PLUGIN_DIR})
+      for (const auto& plugin : fs::directory_iterator(plugins))
+        fs::create_symlink(plugin.path(), folder / "plugins" / plugin.path().filename());
+  }
+
   std::vector<Image> Render(const std::string& chain, const std::string& stem, int frames = 3) {
     Outcome run = Stargarden("render " + chain + " -n " + std::to_string(frames) + " --size 96x64 -q -o " + stem +
                                  ".png",
-                             "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR);
+                             "STARGARDEN_PLUGINS=plugins");
     EXPECT_EQ(run.status, 0) << chain << "\n" << run.err;
     std::vector<Image> pictures;
     for (int k = 1; k <= frames; ++k) {
