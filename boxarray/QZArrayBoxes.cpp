@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Buffers.h"
 #include "GridRotation.h"
 #include "Parameters.h"
 #include "Projection.h"
@@ -41,6 +42,7 @@ QZArrayBoxes::QZArrayBoxes() {
       Float(kPositionZ, "Position by Z", 0.0f, grid.positionZ),
       Float(kCubeRotateX, "RotateCube X", 0.5f, cubeRotateX),
       Float(kCubeRotateY, "RotateCube Y", 0.5f, cubeRotateY),
+      // "RotateCibe Z" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kCubeRotateZ, "RotateCibe Z", 0.5f, cubeRotateZ),
       Switch(kOnlyFront, "Only front", false, onlyFront).Marks(templateDirty),
       Switch(kFlipBack, "Flip back", false, flipBack).Marks(templateDirty),
@@ -48,6 +50,7 @@ QZArrayBoxes::QZArrayBoxes() {
       Float(kFov, "Fov", 0.5f, fov),
       Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
       Float(kRotateX, "Rotate X", 0.5f, rotateX),
       Float(kRotateY, "Rotate Y", 0.5f, rotateY),
@@ -56,19 +59,14 @@ QZArrayBoxes::QZArrayBoxes() {
   });
 }
 
-QZArrayBoxes::~QZArrayBoxes() { multisample.ReleaseTarget(); }
-
 void QZArrayBoxes::ParameterChanged(FFUInt32 index) {
   if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // "Off" captures into and shows slot 0
 }
 
 FFResult QZArrayBoxes::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
-  glGenBuffers(1, &templateBuffer);
-  glGenBuffers(1, &instanceBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kInstanceBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  CreateBuffer(templateBuffer, GL_ARRAY_BUFFER, 0);  // sized by BuildBoxTemplate
+  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, kInstanceBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "aPosition", &positionAttribute,
@@ -87,9 +85,8 @@ FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
   templateStaging.reset();
   shader.FreeGLResources();
-  if (templateBuffer) glDeleteBuffers(1, &templateBuffer);
-  if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
-  templateBuffer = instanceBuffer = 0;
+  DeleteBuffer(templateBuffer);
+  DeleteBuffer(instanceBuffer);
   history.ReleaseHistory();
   return FF_SUCCESS;
 }
@@ -172,7 +169,7 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
   glVertexPointer(3, GL_FLOAT, sizeof(TemplateVertex), nullptr);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(TemplateVertex), reinterpret_cast<const void*>(offsetof(TemplateVertex, s)));
+  glTexCoordPointer(2, GL_FLOAT, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), nullptr);
   glEnableVertexAttribArray(positionAttribute);

@@ -27,7 +27,6 @@ class QZArrayBoxes : public EffectPlugin {
   };
 
   QZArrayBoxes();
-  ~QZArrayBoxes() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;

@@ -4,10 +4,14 @@
 // constructor registers it, so plugMain can answer FF_GETINFO before anything
 // else has run:
 //
-//   static CFFGLPluginInfo info(PluginFactory<QZTunnel>, "QZTUN", "QZTunnel", 1, 0, 1, 0,
+//   static CFFGLPluginInfo info(PluginFactory<QZTunnel>, "QZTU", "QZTunnel", 1, 0, 1, 0,
 //                               FF_EFFECT, "QZ StarGarden version 1.2", "About text");
+//
+// The id is exactly four characters and the name at most 16, as the record
+// holds them: anything else does not build, rather than being cut.
 #pragma once
 
+#include <cstddef>
 #include <new>
 
 #include "FreeFrameGLPlugin.h"
@@ -28,9 +32,15 @@ FFResult PluginFactory(CFreeFrameGLPlugin** instance) {
 
 class CFFGLPluginInfo {
  public:
-  CFFGLPluginInfo(FactoryFunction factory, const char* id, const char* name, FFUInt32 apiMajor,
+  template <size_t IdSize, size_t NameSize>
+  CFFGLPluginInfo(FactoryFunction factory, const char (&id)[IdSize], const char (&name)[NameSize], FFUInt32 apiMajor,
                   FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 type,
-                  const char* description, const char* about);
+                  const char* description, const char* about)
+      : CFFGLPluginInfo(factory, apiMajor, apiMinor, pluginMajor, pluginMinor, type, description, about) {
+    static_assert(IdSize == 5, "a plugin id is exactly four characters");
+    static_assert(NameSize <= 17, "a plugin name has at most 16 characters");
+    SetIdentity(id, name);
+  }
   ~CFFGLPluginInfo();
   CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;
   CFFGLPluginInfo& operator=(const CFFGLPluginInfo&) = delete;
@@ -43,6 +53,10 @@ class CFFGLPluginInfo {
   static const CFFGLPluginInfo* Current();
 
  private:
+  CFFGLPluginInfo(FactoryFunction factory, FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor,
+                  FFUInt32 pluginMinor, FFUInt32 type, const char* description, const char* about);
+  void SetIdentity(const char* id, const char* name);
+
   PluginInfoStruct info;
   PluginExtendedInfoStruct extendedInfo;
   FactoryFunction factory;

@@ -24,4 +24,11 @@ class CFreeFrameGLPlugin : public CFFGLPluginManager {
   virtual FFUInt32 GetInputStatus(FFUInt32 index) {
     return index < static_cast<FFUInt32>(GetMaxInputs()) ? FF_INPUT_INUSE : FF_FAIL;
   }
+  // A parameter whose values have names: FFGL 2 hosts offer it as a list of
+  // options. The count of names (0 for none), each name, the 32 float bits
+  // that select it (FF_FAIL beyond the count), and the one selected now.
+  virtual FFUInt32 GetParamElementCount(FFUInt32 index) { (void)index; return 0; }
+  virtual const char* GetParamElementName(FFUInt32 index, FFUInt32 element) { (void)index, (void)element; return nullptr; }
+  virtual FFUInt32 GetParamElementValue(FFUInt32 index, FFUInt32 element) { (void)index, (void)element; return FF_FAIL; }
+  virtual FFUInt32 GetParamSelectedElement(FFUInt32 index) { (void)index; return 0; }
 };

@@ -1,9 +1,9 @@
 #include "QZFontanScreens.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <new>
 
+#include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
 #include "VideoPass.h"
@@ -22,8 +22,6 @@ const char* const kFragmentShader =
     "texCoord);\tc.r = c.r*brt;\tc.g = c.g*brt;\tc.b = c.b*brt;   gl_FragColor = c;}";
 
 constexpr int kCountRange = fountain::kRingSlots - 1;  // counts 1..5000
-
-const void* BufferOffset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
 // An eye offset, 50·(4·(v − 0.5))² with the sign of v − 0.5.
 float EyeOffset(float v) { return static_cast<float>(50.0 * SignedSquare(4.0 * (v - 0.5), 0.0)); }
@@ -44,6 +42,7 @@ QZFontanScreens::QZFontanScreens() {
       Float(kEyeX, "Eye X", 0.5f, eyeX),
       Float(kEyeY, "Eye Y", 0.5f, eyeY),
       Float(kEyeZ, "Eye Z", 0.5f, eyeZ),
+      // "Fontan X", "Fontan Y", "Fontan Z": spelt as hosts and presets match them, kept exactly on purpose.
       Float(kFontanX, "Fontan X", 0.5f, settings.fontanX),
       Float(kFontanY, "Fontan Y", 0.5f, settings.fontanY),
       Float(kFontanZ, "Fontan Z", 0.5f, settings.fontanZ),
@@ -88,7 +87,7 @@ FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
   fflush(stdout);
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &vertexBuffer);  // filled by every frame's upload
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, 0);  // sized by every frame's upload
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
                     {{"inputTexture", &inputTextureLocation, 0}, {"brt", &brtLocation}}}))
@@ -110,8 +109,7 @@ FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
 FFResult QZFontanScreens::DeInitGL() {
   glReady = false;
   shader.FreeGLResources();
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  vertexBuffer = 0;
+  DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
   ring.reset();
   printf("... QZFontanScreens::DeInitGL complete!\n");

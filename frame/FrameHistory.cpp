@@ -51,6 +51,15 @@ bool FrameHistory::ShapeHistory(int w, int h, int d, GLint filter, GLint wrapST,
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &drawBinding);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &readBinding);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  const bool allocated = AllocateImage(w, h, d, filter, wrapST);
+  if (allocated && attachSliceZero)
+    glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_3D, texture, 0, 0);
+  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawBinding));
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(readBinding));
+  return allocated;
+}
+
+bool FrameHistory::AllocateImage(int w, int h, int d, GLint filter, GLint wrapST) {
   glBindTexture(GL_TEXTURE_3D, texture);
   // Without an image the fields keep describing the one the texture has.
   void* zeros = calloc(static_cast<size_t>(w) * h * d, 2);
@@ -68,12 +77,8 @@ bool FrameHistory::ShapeHistory(int w, int h, int d, GLint filter, GLint wrapST,
       glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, wrapST);
     }
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_REPEAT);
-    if (attachSliceZero)
-      glFramebufferTexture3DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_3D, texture, 0, 0);
   }
   glBindTexture(GL_TEXTURE_3D, 0);
-  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, static_cast<GLuint>(drawBinding));
-  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(readBinding));
   return zeros != nullptr;
 }
 

@@ -47,6 +47,9 @@ class FrameHistory {
   // (every slice transparent black again) and can leave slice 0 attached.
   void GenerateNames(bool withReadFramebuffer = false);
   bool ShapeHistory(int width, int height, int depth, GLint filter, GLint wrapST, bool attachSliceZero);
+  // The texture part of ShapeHistory: the all-zero image and its filters and
+  // wraps, with no framebuffer call (the core-profile pass makes its own).
+  bool AllocateImage(int width, int height, int depth, GLint filter, GLint wrapST);
   // Draws the input into slice writeIndex; the framebuffer bound on entry is
   // bound again and the viewport restored. flushBeforePop flushes once more
   // after the quad, before the viewport is restored. Without attachSlice the

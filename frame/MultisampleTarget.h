@@ -5,13 +5,20 @@
 //   target.ResolveInto(frame->HostFBO, viewport.x, viewport.y);
 //
 // VideoPass does this for the effects. The allocation follows the host's viewport and is kept across frames and across
-// switching "Smooth edges" off and on; the owner's destructor calls ReleaseTarget.
+// switching "Smooth edges" off and on, until the target is destroyed with its effect (DeInitGL leaves it). Only
+// a target that has drawn holds GL objects, so destroying one that never did (the prototype instance, which has
+// no context) makes no GL call.
 #pragma once
 
 #include <GL/glew.h>
 
 class MultisampleTarget {
  public:
+  MultisampleTarget() = default;
+  ~MultisampleTarget() { ReleaseTarget(); }
+  MultisampleTarget(const MultisampleTarget&) = delete;
+  MultisampleTarget& operator=(const MultisampleTarget&) = delete;
+
   // False when the driver lacks multisampled renderbuffers or the framebuffer
   // blit; effects then draw straight into the host's framebuffer.
   static bool Usable();

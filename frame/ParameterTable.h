@@ -18,9 +18,10 @@
 // value does; a float when the received value differs from the stored one.
 #pragma once
 
-#include <initializer_list>
+#include <cstddef>
 
 #include "FFGL.h"
+#include "FFGLPluginManager.h"
 #include "Parameters.h"
 
 enum class ParameterKind { kFloat, kScaled, kCount, kSwitch };
@@ -91,13 +92,14 @@ ParameterRow Switch(FFUInt32 index, const char* name, bool defaultValue, bool& f
 
 class ParameterTable {
  public:
-  static constexpr int kMaxRows = 32;
+  static constexpr size_t kMaxRows = CFFGLPluginManager::kMaxParameters;  // as many as a plugin declares
 
   // Keeps the rows, in the order given, and tells declare about each of them.
-  template <class Announce>
-  void Declare(std::initializer_list<ParameterRow> list, Announce declare) {
+  // Called once; more rows than the table holds do not build.
+  template <size_t N, class Announce>
+  void Declare(const ParameterRow (&list)[N], Announce declare) {
+    static_assert(N <= kMaxRows, "more parameters than the table holds");
     for (const ParameterRow& row : list) {
-      if (rowCount == kMaxRows) return;
       rows[rowCount++] = row;
       declare(row);
     }

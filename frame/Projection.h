@@ -3,7 +3,12 @@
 // The side planes stay at ±5 (times the aspect horizontally); the near plane
 // N(zoom) = 5·SignedSquare(3·zoom, 1) + 5 + 0.1f grows with zoom, so a larger
 // "Fov" value narrows the view.
+//
+// Each helper has a CPU twin (ProjectionMatrix...) that returns the matrix the
+// helper loads, in double precision, for passes that have no matrix stack.
 #pragma once
+
+#include "Matrix.h"
 
 // d·|d| with d = a − b.
 inline double SignedSquare(double a, double b) {
@@ -21,3 +26,8 @@ double SetProjection(float zoom);
 double SetProjectionAspect(float zoom, float aspect);
 // As SetProjection with the given far plane; then selects the modelview matrix and loads the identity.
 double SetProjectionFar(float zoom, float far);
+
+// The projection matrices the three helpers load.
+Matrix4 ProjectionMatrix(float zoom);
+Matrix4 ProjectionMatrixAspect(float zoom, float aspect);
+Matrix4 ProjectionMatrixFar(float zoom, float far);

@@ -22,17 +22,24 @@
 #include "FrameHistory.h"
 #include "MultisampleTarget.h"
 
-// How the input reaches the history's write slice.
+// How the input reaches the history's write slice. A new effect chooses kQuad
+// (kNone without a history) and Flush::kNone. The others keep the pack's older
+// effects exactly as they always drew: the flushes are where those effects
+// always flushed (they change no pixel, only when the driver starts the work),
+// the box array copies its input with a framebuffer blit rather than a quad
+// (its pixels depend on that copy), and the fountain's unfrozen one-slice
+// history keeps its slice attached between frames.
 enum class Capture {
   kNone,         // the effect keeps no history
   kQuad,         // drawn as a textured quad
-  kQuadFlushed,  // drawn as a quad and flushed before the texture is unbound
-  kQuadFlushedTwice,  // ... and flushed again before the viewport is restored
-  kQuadAttached,  // drawn as a quad into the slice left attached (slice 0 of a one-slice history)
-  kBlit,         // blitted through a read framebuffer (HostFBO bound afterwards)
+  kQuadFlushed,  // drawn as a quad and flushed before the texture is unbound (tunnel)
+  kQuadFlushedTwice,  // ... and flushed again before the viewport is restored (voxel array)
+  kQuadAttached,  // drawn as a quad into the slice left attached (the fountain's one-slice history)
+  kBlit,         // blitted through a read framebuffer, HostFBO bound afterwards (box array)
 };
 
-// Where the frame's glFlush goes, if anywhere.
+// Where the frame's glFlush goes, if anywhere: kNone for a new effect;
+// kBeforeResolve is the box array's, kAfterResolve the tunnel's.
 enum class Flush { kNone, kBeforeResolve, kAfterResolve };
 
 struct PassSetup {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Buffers.h"
 #include "FrameHistory.h"
 #include "Projection.h"
 #include "RandomTexture.h"
@@ -28,20 +29,6 @@ constexpr float kExtent = 250.0f;  // translation range and radius of "Size" 1
 constexpr int kSeedRange = 32767;
 constexpr voxels::ActiveUnit kUnit1ThenUnit0 = voxels::ActiveUnit::kUnit1ThenUnit0;
 
-void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
-
-void CreateBuffer(GLuint& name, GLenum target, size_t bytes) {
-  glGenBuffers(1, &name);
-  glBindBuffer(target, name);
-  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
-  glBindBuffer(target, 0);  // a host drawing from client arrays must not find it bound
-}
-
-void DeleteBuffer(GLuint& name) {
-  if (name) glDeleteBuffers(1, &name);
-  name = 0;
-}
-
 }  // namespace
 
 QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
@@ -61,7 +48,8 @@ QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
       Float(kRotateZ, "Rotate by Z", 0.5f, rotateZ),
       Float(kFov, "Fov", 1.0f, fov),
       Switch(kDrawBack, "Draw back", false, drawBack),
-      Count(kDrawMode, "Draw mode", 0.0f, drawMode, 7, 0).AtMost(6).Marks(indicesDirty),
+      Count(kDrawMode, "Draw mode", 0.0f, drawMode, kDrawModeCount, 0)
+          .AtMost(kDrawModeCount - 1).Marks(indicesDirty),
       Float(kBlendType, "Blend type", 0.5f, blendType),
       Float(kLight, "Light", 1.0f, light),
       Float(kExtrusion, "Extrusion", 0.5f, extrusion),
@@ -71,11 +59,9 @@ QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
   });
 }
 
-QZMultiSphere::~QZMultiSphere() { multisample.ReleaseTarget(); }
-
 void QZMultiSphere::ParameterChanged(FFUInt32 index) {
   if (index == kCountX || index == kCountY) indicesDirty = true;  // every list depends on both counts
-  if (index == kRandomSample && drawMode == 6) indicesDirty = true;  // the random order follows the seed
+  if (index == kRandomSample && drawMode == kRandomLines) indicesDirty = true;  // the random order follows the seed
 }
 
 FFResult QZMultiSphere::InitGL(const FFGLViewportStruct*) {
@@ -132,11 +118,11 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   const int blend = BlendType();
   SetBlendState(blend);
-  if (drawMode == 1 && blend != 3) {
+  if (drawMode == kSmoothPoints && blend != 3) {
     glEnable(GL_POINT_SMOOTH);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-  } else if (drawMode <= 1) {
-    // Multisampling would draw these points as discs, the form of mode 1; the
+  } else if (drawMode == kPoints || drawMode == kSmoothPoints) {
+    // Multisampling would draw these points as discs, the form of smooth points; the
     // draw mode chooses the form, so they stay squares with "Smooth edges" too.
     // The pass enables it again.
     glDisable(GL_MULTISAMPLE);
@@ -162,14 +148,17 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(SphereVertex, s)));
 
   switch (drawMode) {
-    case 2: case 6: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ringIndices); break;
-    case 3: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meridianIndices); break;
-    case 4:
+    case kRings: case kRandomLines:
+      glEnable(GL_LINE_SMOOTH);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ringIndices);
+      break;
+    case kGreatCircles: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meridianIndices); break;
+    case kOutlinedQuads:
       glEnable(GL_LINE_SMOOTH);
       glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
       break;
-    case 5:
+    case kFilledQuads:
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
       break;
@@ -190,17 +179,17 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 void QZMultiSphere::DrawShell() const {
   const int countX = sphere.countX, countY = sphere.countY;
   switch (drawMode) {
-    case 2: case 6:
+    case kRings: case kRandomLines:
       for (int ring = 0; ring < RingCount(countY); ++ring)
         glDrawElements(GL_LINE_LOOP, countX, GL_UNSIGNED_INT, BufferOffset(4u * ring * countX));
       break;
-    case 3: {
+    case kGreatCircles: {
       const int loop = 4 * countY - 2;
       for (int j = 0; j < countX / 2; ++j)
         glDrawElements(GL_LINE_LOOP, loop, GL_UNSIGNED_INT, BufferOffset(4u * j * loop));
       break;
     }
-    case 4: case 5:
+    case kOutlinedQuads: case kFilledQuads:
       if (countY > 1) glDrawElements(GL_QUADS, QuadIndexCount(countX, countY), GL_UNSIGNED_INT, nullptr);
       break;
     default: glDrawArrays(GL_POINTS, 0, VertexCount(countX, countY)); break;

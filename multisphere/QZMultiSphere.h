@@ -29,7 +29,6 @@ class QZMultiSphere : public EffectPlugin {
   };
 
   QZMultiSphere();
-  ~QZMultiSphere() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;

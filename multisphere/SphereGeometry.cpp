@@ -94,11 +94,11 @@ int WriteSphereVertices(const SphereSettings& settings, SphereVertex* vertices) 
 
 IndexBuffer BufferFor(int drawMode) {
   switch (drawMode) {
-    case 2:
-    case 6: return IndexBuffer::kRing;
-    case 3: return IndexBuffer::kMeridian;
-    case 4:
-    case 5: return IndexBuffer::kQuad;
+    case kRings:
+    case kRandomLines: return IndexBuffer::kRing;
+    case kGreatCircles: return IndexBuffer::kMeridian;
+    case kOutlinedQuads:
+    case kFilledQuads: return IndexBuffer::kQuad;
     default: return IndexBuffer::kNone;
   }
 }
@@ -155,11 +155,11 @@ int WriteQuadIndices(int countX, int countY, uint32_t* indices) {
 
 int WriteIndices(int drawMode, int countX, int countY, uint32_t seed, uint32_t* indices) {
   switch (drawMode) {
-    case 2: return WriteRingIndices(countX, countY, indices);
-    case 6: return WriteRandomRingIndices(countX, countY, seed, indices);
-    case 3: return WriteMeridianIndices(countX, countY, indices);
-    case 4:
-    case 5: return WriteQuadIndices(countX, countY, indices);
+    case kRings: return WriteRingIndices(countX, countY, indices);
+    case kRandomLines: return WriteRandomRingIndices(countX, countY, seed, indices);
+    case kGreatCircles: return WriteMeridianIndices(countX, countY, indices);
+    case kOutlinedQuads:
+    case kFilledQuads: return WriteQuadIndices(countX, countY, indices);
     default: return 0;
   }
 }

@@ -88,27 +88,37 @@ void SetTextureRange(uint32_t width, uint32_t height, uint32_t hardwareWidth, ui
 // northern ones; returns that count.
 int WriteSphereVertices(const SphereSettings& settings, SphereVertex* vertices);
 
-// Draw modes 2 and 6 draw each ring as a closed line of countX indices from the
-// ring list, mode 3 each great circle from the meridian list, modes 4 and 5 the
-// quad list; modes 0 and 1 draw the vertices directly.
+// The values of "Draw mode", in its order: what each shell is drawn as.
+enum DrawMode {
+  kPoints, kSmoothPoints,
+  kRings,          // each ring as a closed line
+  kGreatCircles,   // great circles through both hemispheres as closed lines
+  kOutlinedQuads, kFilledQuads,  // quads between neighbouring rings
+  kRandomLines,    // closed lines through the vertices in a random order
+  kDrawModeCount
+};
+
+// Rings and random lines draw each ring as a closed line of countX indices from
+// the ring list, great circles from the meridian list, quads from the quad
+// list; points draw the vertices directly.
 enum class IndexBuffer { kNone, kRing, kMeridian, kQuad };
 IndexBuffer BufferFor(int drawMode);
 
-// Mode 2: every vertex in order. Returns RingIndexCount.
+// kRings: every vertex in order. Returns RingIndexCount.
 int WriteRingIndices(int countX, int countY, uint32_t* indices);
-// Mode 6: RingIndexCount indices drawn from SeededGenerator seeded with seed,
+// kRandomLines: RingIndexCount indices drawn from SeededGenerator seeded with seed,
 // each below the vertex count (repeats and gaps are expected). Returns the count.
 int WriteRandomRingIndices(int countX, int countY, uint32_t seed, uint32_t* indices);
-// Mode 3: for each longitude j < countX/2 one closed loop down the southern rings
+// kGreatCircles: for each longitude j < countX/2 one closed loop down the southern rings
 // at j, back up at j + countX/2, up the northern rings there and down at j.
 // Returns MeridianIndexCount.
 int WriteMeridianIndices(int countX, int countY, uint32_t* indices);
-// Modes 4 and 5: four indices per quad, the southern band outwards from the
+// kOutlinedQuads and kFilledQuads: four indices per quad, the southern band outwards from the
 // equator, then the northern band. Returns QuadIndexCount.
 int WriteQuadIndices(int countX, int countY, uint32_t* indices);
 
 // The list of a draw mode, into the buffer BufferFor(drawMode) names; writes
-// nothing for modes 0 and 1. Returns the number of indices written.
+// nothing for points. Returns the number of indices written.
 int WriteIndices(int drawMode, int countX, int countY, uint32_t seed, uint32_t* indices);
 
 }  // namespace multisphere

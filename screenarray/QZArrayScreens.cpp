@@ -1,5 +1,6 @@
 #include "QZArrayScreens.h"
 
+#include "Buffers.h"
 #include "GridRotation.h"
 #include "Parameters.h"
 #include "Projection.h"
@@ -16,8 +17,6 @@ const char* const kFragmentShader =
     "uniform sampler3D inputTexture;varying float brtm;varying float frame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\t  vec4 c = texture3D(inputTexture, texCoord);\t  c.a = c.a * brtm;   gl_FragColor = c;}";
 
 constexpr int kCountRange = kMaxScreensPerAxis - 1;  // counts 1..50
-
-void* BufferOffset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
 }  // namespace
 
@@ -44,6 +43,7 @@ QZArrayScreens::QZArrayScreens() {
       Float(kFov, "Fov", 0.5f, fov),
       Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
       Switch(kAutosize, "Autosize", true, grid.autosize),
       Float(kRandomize, "Randomize", 0.0f, randomize),
@@ -55,8 +55,6 @@ QZArrayScreens::QZArrayScreens() {
   });
 }
 
-QZArrayScreens::~QZArrayScreens() { multisample.ReleaseTarget(); }
-
 void QZArrayScreens::ParameterChanged(FFUInt32 index) {
   if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // without delays every frame goes to slot 0
   if (index == kRandomize || index == kRandomSample) RegenerateOffsets();
@@ -67,10 +65,7 @@ void QZArrayScreens::RegenerateOffsets() { FillRandomOffsets(randomize, seed, ra
 FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, kVertexBufferBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
@@ -86,8 +81,7 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayScreens::DeInitGL() {
   shader.FreeGLResources();
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  vertexBuffer = 0;
+  DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
   return FF_SUCCESS;
 }

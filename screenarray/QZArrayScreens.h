@@ -26,7 +26,6 @@ class QZArrayScreens : public EffectPlugin {
   };
 
   QZArrayScreens();
-  ~QZArrayScreens() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;

@@ -1,8 +1,8 @@
 #include "QZTunnel.h"
 
-#include <cstdint>
 #include <cstdio>
 
+#include "Buffers.h"
 #include "Parameters.h"
 #include "Projection.h"
 #include "StartUp.h"
@@ -10,6 +10,7 @@
 
 namespace {
 
+// "BYRADIAS" is the text hosts show and saved presets hold: kept exactly on purpose.
 const char* const kDelayModeNames[tunnel::kDelayModeCount] = {"Off",       "INDEPTH", "BYRADIAS", "CHESS",
                                                                "RANDDEPTH", "RANDRAD", "RANDALL"};
 
@@ -19,8 +20,6 @@ const char* const kVertexSource =
 const char* const kFragmentSource =
     "uniform sampler3D inputTexture;varying float shFrame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, "
     "gl_TexCoord[1].t, shFrame);\tvec4 c = texture3D(inputTexture, texCoord);   gl_FragColor = c;}";
-
-const void* BufferOffset(int bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
 }  // namespace
 
@@ -44,12 +43,11 @@ QZTunnel::QZTunnel() {
       Mode(kDelayMode, "Delay mode", 0.0f, delaySettings.mode, kDelayModeNames, tunnel::kDelayModeCount)
           .Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delaySettings.delayValue, 127, 0).Marks(delaysDirty),
+      // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delaySettings.reverse).Marks(delaysDirty),
       Switch(kSmoothEdges, "Smooth edges", false, smoothEdges),
   });
 }
-
-QZTunnel::~QZTunnel() { multisample.ReleaseTarget(); }
 
 void QZTunnel::ParameterChanged(FFUInt32 index) {
   // Between two delay modes the history runs on; "Off" captures into slot 0.
@@ -61,10 +59,7 @@ FFResult QZTunnel::InitGL(const FFGLViewportStruct*) {
   fflush(stdout);
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &vertexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexSource, kFragmentSource, "frame", &frameAttribute,
@@ -83,27 +78,29 @@ FFResult QZTunnel::InitGL(const FFGLViewportStruct*) {
 FFResult QZTunnel::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
-  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
-  vertexBuffer = 0;
+  DeleteBuffer(vertexBuffer);
   history.ReleaseHistory();
+  // "DenitGL" as the tunnel has always printed it: kept exactly on purpose.
   printf("...QZTunnel::DenitGL complete!\n");
   fflush(stdout);
   return FF_SUCCESS;
 }
 
-void QZTunnel::ApplyModelview() {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+template <class M>
+void QZTunnel::ApplyModelview(M& m) const {
+  m.LoadIdentity();
   const float halfSegment = static_cast<float>((360.0 / rings.segmentCount) / 2);
-  glRotatef(RotationDegrees(rotateX), 1, 0, 0);
-  glRotatef(RotationDegrees(rotateY), 0, 1, 0);
+  m.Rotate(RotationDegrees(rotateX), 1, 0, 0);
+  m.Rotate(RotationDegrees(rotateY), 0, 1, 0);
   // "Position by Z" runs over the tunnel's whole length, 0.5 at its middle.
   const double z = (positionZ - 0.5) * (static_cast<double>(rings.ringWidth) + rings.ringInterval) * 100 *
                    rings.ringCount;
-  glTranslatef(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
-               static_cast<float>(z + static_cast<double>(0.0013333f)));
-  glRotatef(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
+  m.Translate(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
+              static_cast<float>(z + static_cast<double>(0.0013333f)));
+  m.Rotate(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
 }
+template void QZTunnel::ApplyModelview(GlMatrix&) const;
+template void QZTunnel::ApplyModelview(Matrix4&) const;
 
 void QZTunnel::ComputeDelays() {
   if (!delaysDirty) return;
@@ -135,7 +132,8 @@ FFResult QZTunnel::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  ApplyModelview();
+  GlMatrix modelview(GL_MODELVIEW);
+  ApplyModelview(modelview);
   ComputeDelays();
   BuildRings();
 

@@ -11,6 +11,7 @@
 #include "FFGLExtensions.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "MultisampleTarget.h"
 #include "TunnelGeometry.h"
 
@@ -23,7 +24,6 @@ class QZTunnel : public EffectPlugin {
   };
 
   QZTunnel();
-  ~QZTunnel() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;
@@ -32,9 +32,11 @@ class QZTunnel : public EffectPlugin {
   // Whether the next frame recomputes the delay table (for inspection).
   bool DelaysDirty() const { return delaysDirty; }
 
- private:
+ protected:
   void ParameterChanged(FFUInt32 index) override;
-  void ApplyModelview();
+  // The camera: GlMatrix for the fixed-function stack, Matrix4 for a uniform.
+  template <class M>
+  void ApplyModelview(M& m) const;
   void ComputeDelays();
   void BuildRings();
 

@@ -2,5 +2,5 @@
 #include "FFGLPluginInfo.h"
 #include "QZTunnel.h"
 
-static CFFGLPluginInfo info(PluginFactory<QZTunnel>, "QZTUN", "QZTunnel", 1, 0, 1, 0, FF_EFFECT,
+static CFFGLPluginInfo info(PluginFactory<QZTunnel>, "QZTU", "QZTunnel", 1, 0, 1, 0, FF_EFFECT,
                             "QZ StarGarden version 1.2", "Rings of delayed video receding into a tunnel");

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
 #include "VideoPass.h"
@@ -28,6 +29,7 @@ constexpr int kSeedRange = 32767;
 QZArrayVoxels::QZArrayVoxels() {
   voxels::SnapshotSettings& p = placement;
   DeclareParameters({
+      // "Point Size", capital S, is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kPointSize, "Point Size", 0.25f, p.pointSize),
       Float(kSize, "Size", 0.5f, p.size),
       Float(kLength, "Length", 0.5f, p.length),
@@ -52,8 +54,6 @@ QZArrayVoxels::QZArrayVoxels() {
   });
 }
 
-QZArrayVoxels::~QZArrayVoxels() { multisample.ReleaseTarget(); }
-
 void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
   if (index == kFreeze && !freeze) history.writeIndex = 0;  // unfrozen, every frame goes to slot 0
 }
@@ -63,11 +63,8 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  glGenBuffers(1, &pointLattice);
-  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
-  glBufferData(GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes, nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);  // a host drawing from client arrays must not find it bound
-  latticeDirty = true;               // a new buffer holds no points yet
+  CreateBuffer(pointLattice, GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes);
+  latticeDirty = true;  // a new buffer holds no points yet
 
   for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
   noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
@@ -92,8 +89,7 @@ FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayVoxels::DeInitGL() {
   shader.FreeGLResources();
-  if (pointLattice) glDeleteBuffers(1, &pointLattice);
-  pointLattice = 0;
+  DeleteBuffer(pointLattice);
   history.ReleaseHistory();
   randomTexture.Delete();
   noise.reset();

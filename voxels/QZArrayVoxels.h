@@ -31,7 +31,6 @@ class QZArrayVoxels : public EffectPlugin {
   };
 
   QZArrayVoxels();
-  ~QZArrayVoxels() override;
 
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
   FFResult DeInitGL() override;

@@ -32,7 +32,7 @@ void BM_SphereVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_SphereVertices);
 
-// One index list per draw mode (2: ring order, 6: random order, 3: meridians, 4: quads).
+// One index list per draw mode: rings, random lines, great circles, quads.
 void BM_Indices(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   std::vector<uint32_t> indices(kQuadIndexCapacity);
@@ -44,7 +44,7 @@ void BM_Indices(benchmark::State& state) {
   }
   SetBytes(state, written * sizeof(uint32_t));
 }
-BENCHMARK(BM_Indices)->ArgName("mode")->Arg(2)->Arg(6)->Arg(3)->Arg(4);
+BENCHMARK(BM_Indices)->ArgName("mode")->Arg(kRings)->Arg(kRandomLines)->Arg(kGreatCircles)->Arg(kOutlinedQuads);
 
 // Copies of the bytes each write above produces: vertices, ring (and random)
 // list, meridian list, quad list.

@@ -7,6 +7,7 @@
 #include "GlTest.h"
 #include "Parameters.h"
 #include "Plugin.h"
+#include "QZArrayBoxes.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ class BoxesPlugMain : public GlTest {
  protected:
   Plugin plugin{PluginPath("QZArrayBoxes")};
 };
-
-TEST_F(BoxesPlugMain, InformationRecord) { ExpectPackInformation(plugin, "QZBO", "QZArrayOfBoxes"); }
 
 TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
@@ -33,13 +32,13 @@ TEST_F(BoxesPlugMain, NamesTypesAndDefaults) {
 // After instantiation the host has applied every default.
 TEST_F(BoxesPlugMain, DefaultsReadBackQuantised) {
   Instance boxes(plugin, 64, 64);
-  EXPECT_EQ(boxes.Display(2), "4");
-  EXPECT_EQ(boxes.Display(3), "5");
-  EXPECT_EQ(boxes.Display(4), "4");
+  EXPECT_EQ(boxes.Display(QZArrayBoxes::kCountX), "4");
+  EXPECT_EQ(boxes.Display(QZArrayBoxes::kCountY), "5");
+  EXPECT_EQ(boxes.Display(QZArrayBoxes::kCountZ), "4");
   EXPECT_EQ(boxes.Get("Count by X"), 3.0f / 39);
   EXPECT_EQ(boxes.Get("Count by Y"), static_cast<float>(4.0 / 39));
   EXPECT_EQ(boxes.Get("Delay value"), static_cast<float>(63.0 / 127));
-  EXPECT_EQ(boxes.Display(18), "Off");
+  EXPECT_EQ(boxes.Display(QZArrayBoxes::kDelayMode), "Off");
   EXPECT_EQ(boxes.Get("Delay mode"), 0.0f);
   EXPECT_EQ(boxes.Get("Interval by X"), 0.12f);
   EXPECT_EQ(boxes.Get("Fov"), 0.5f);
@@ -82,9 +81,9 @@ TEST_F(BoxesPlugMain, SetReadBackAndDisplay) {
     EXPECT_EQ(boxes.GetBits(index), c.readBack);
     EXPECT_EQ(boxes.Display(index), c.text);
   }
-  EXPECT_EQ(boxes.SetBits(25, FloatBits(0.5f)), FF_FAIL);
-  EXPECT_EQ(boxes.GetBits(25), FF_FAIL);
-  EXPECT_EQ(boxes.Display(0), std::nullopt);
+  EXPECT_EQ(boxes.SetBits(QZArrayBoxes::kSmoothEdges + 1, FloatBits(0.5f)), FF_FAIL);
+  EXPECT_EQ(boxes.GetBits(QZArrayBoxes::kSmoothEdges + 1), FF_FAIL);
+  EXPECT_EQ(boxes.Display(QZArrayBoxes::kSize), std::nullopt);
 }
 
 }  // namespace

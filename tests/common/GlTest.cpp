@@ -73,10 +73,8 @@ int FrameNumber(Rgba pixel) {
   return (pixel.r >> 3) | (pixel.g >> 3) << 5;
 }
 
-void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name) {
+void ExpectPackInformation(const Plugin& plugin) {
   PluginInformation info = plugin.Information();
-  EXPECT_EQ(info.id, id);
-  EXPECT_EQ(info.name, name);
   EXPECT_EQ(info.type, FF_EFFECT);
   EXPECT_EQ(info.apiMajor, 1u);
   EXPECT_EQ(info.apiMinor, 0u);
@@ -99,6 +97,14 @@ void ExpectParameterTable(const Plugin& plugin, const std::vector<ExpectedParame
     EXPECT_EQ(table[i].defaultValue, rows[i].defaultValue);
   }
   EXPECT_EQ(plugin.Call(FF_GETPARAMETERNAME, static_cast<FFUInt32>(rows.size())).PointerValue, nullptr);
+}
+
+void ExpectSetReadBackAndDisplay(const Plugin& plugin, Instance& instance, const ParameterCase& parameter) {
+  SCOPED_TRACE(testing::Message() << parameter.name << " " << parameter.value);
+  const FFUInt32 index = plugin.ParameterIndex(parameter.name);
+  ASSERT_EQ(instance.Set(index, parameter.value), FF_SUCCESS);
+  EXPECT_EQ(instance.Get(index), parameter.readBack);
+  EXPECT_EQ(instance.Display(index), parameter.display);
 }
 
 GlState ReadGlState() {

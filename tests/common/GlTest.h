@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ int FrameNumber(Rgba pixel);
 
 // The information record every plugin of the pack carries: API 1.0, version
 // 1.0, an effect with exactly one input, the pack's description and an about text.
-void ExpectPackInformation(const Plugin& plugin, const std::string& id, const std::string& name);
+void ExpectPackInformation(const Plugin& plugin);
 
 // The parameter table a plugin declares, in index order: names, types and defaults.
 struct ExpectedParameter {
@@ -77,6 +78,15 @@ struct ExpectedParameter {
   float defaultValue;
 };
 void ExpectParameterTable(const Plugin& plugin, const std::vector<ExpectedParameter>& rows);
+
+// A parameter set by name through plugMain, and what the plugin then reads back
+// and displays for it (nullopt: no display text).
+struct ParameterCase {
+  const char* name;
+  float value, readBack;
+  std::optional<std::string> display;
+};
+void ExpectSetReadBackAndDisplay(const Plugin& plugin, Instance& instance, const ParameterCase& parameter);
 
 struct GlState {
   int program, texture3D, texture2D, activeUnit, arrayBuffer, framebuffer, matrixMode;

@@ -94,7 +94,7 @@ class QZPassThrough : public CFreeFrameGLPlugin {
   float level = -1.0f, longNamed = -1.0f;
 };
 
-CFFGLPluginInfo info(PluginFactory<QZPassThrough>, "QZPT", "QZPassThroughTest", 1, 0, 1, 0, FF_EFFECT,
+CFFGLPluginInfo info(PluginFactory<QZPassThrough>, "QZPT", "QZPassThroughTes", 1, 0, 1, 0, FF_EFFECT,
                      "QZ StarGarden version 1.2", "Test effect of the QZ StarGarden kit");
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(PlugMainTest, InformationRecord) {
   EXPECT_EQ(info->APIMajorVersion, 1u);
   EXPECT_EQ(info->APIMinorVersion, 0u);
   EXPECT_EQ(info->PluginType, FF_EFFECT);
-  // "QZPassThroughTest" has 17 characters: the field holds the first 16, no terminator.
+  // A name of 16 characters fills the field: no terminator.
   EXPECT_EQ(0, memcmp(info->PluginName, "QZPassThroughTes", 16));
   auto* extended = static_cast<const PluginExtendedInfoStruct*>(Call(FF_GETEXTENDEDINFO, In(0)).PointerValue);
   EXPECT_EQ(extended->PluginMajorVersion, 1u);

@@ -12,6 +12,7 @@
 #include "DrawSpy.h"
 #include "GlTest.h"
 #include "Plugin.h"
+#include "QZFontanScreens.h"
 
 namespace {
 
@@ -144,8 +145,6 @@ struct CountingGlCalls {
   }
 };
 
-TEST_F(Fountain, InformationRecord) { ExpectPackInformation(plugin, "QZSC", "QZFontanOfScreen"); }
-
 TEST_F(Fountain, ParameterTable) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
   ExpectParameterTable(plugin, {
@@ -161,12 +160,7 @@ TEST_F(Fountain, ParametersReadBackAndDisplay) {
   const FFUInt32 count = plugin.ParameterIndex("Count");
   EXPECT_EQ(effect->Get(count), 999.0f / 4999);  // 0.2·4999 + 1 = 1000.8: 1000 screens
   EXPECT_EQ(effect->Display(count), "1000");
-  struct Row {
-    const char* name;
-    float value, readBack;
-    std::optional<std::string> display;
-  };
-  const Row rows[] = {
+  const ParameterCase rows[] = {
       {"Count", 1.0f, 1.0f, "5000"},
       {"Count", 0.0f, 0.0f, "1"},
       {"Count", 1.5f, 1.0f, "5000"},  // held within the ring
@@ -176,17 +170,11 @@ TEST_F(Fountain, ParametersReadBackAndDisplay) {
       {"Freeze", 0.0f, 0.0f, std::nullopt},
       {"Blend", 0.0f, 0.0f, std::nullopt},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.name << " " << r.value);
-    const FFUInt32 index = plugin.ParameterIndex(r.name);
-    ASSERT_EQ(effect->Set(index, r.value), FF_SUCCESS);
-    EXPECT_EQ(effect->Get(index), r.readBack);
-    EXPECT_EQ(effect->Display(index), r.display);
-  }
+  for (const ParameterCase& row : rows) ExpectSetReadBackAndDisplay(plugin, *effect, row);
   ASSERT_EQ(effect->SetBits(plugin.ParameterIndex("Freeze"), 0x80000000u), FF_SUCCESS);  // negative zero is on
   EXPECT_EQ(effect->GetBits(plugin.ParameterIndex("Freeze")), 0x80000000u);
-  EXPECT_EQ(effect->Set(19, 0.5f), FF_FAIL);
-  EXPECT_EQ(effect->GetBits(19), FF_FAIL);
+  EXPECT_EQ(effect->Set(QZFontanScreens::kBlend + 1, 0.5f), FF_FAIL);
+  EXPECT_EQ(effect->GetBits(QZFontanScreens::kBlend + 1), FF_FAIL);
 }
 
 TEST_F(Fountain, FreezeKeepsTheFrameOfEmission) {

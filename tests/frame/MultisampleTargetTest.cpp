@@ -16,7 +16,6 @@ void CountRenderbufferDeletes(GLsizei, const GLuint*) { ++deletions; }
 
 class MultisampleTargetGl : public GlTest {
  protected:
-  void TearDown() override { target.ReleaseTarget(); }
   MultisampleTarget target;
 };
 
@@ -73,8 +72,10 @@ TEST_F(MultisampleTargetGl, ReleaseDeletesOnlyWhatExists) {
   __glewDeleteFramebuffersEXT = CountFramebufferDeletes;
   __glewDeleteRenderbuffersEXT = CountRenderbufferDeletes;
   deletions = 0;
-  MultisampleTarget never;
-  never.ReleaseTarget();
+  {
+    MultisampleTarget never;  // as in a prototype instance, which has no context
+    never.ReleaseTarget();
+  }
   const int neverDeleted = deletions;
   __glewDeleteFramebuffersEXT = framebuffers;
   __glewDeleteRenderbuffersEXT = renderbuffers;
@@ -96,6 +97,20 @@ TEST_F(MultisampleTargetGl, UsableOnlyWithMultisampleStorageAndBlit) {
   __glewBlitFramebufferEXT = nullptr;
   EXPECT_FALSE(MultisampleTarget::Usable());
   __glewBlitFramebufferEXT = blit;
+}
+
+// Its owner needs no destructor: the target deletes its objects when destroyed.
+TEST_F(MultisampleTargetGl, DestructionDeletesTheObjects) {
+  GLuint framebuffer = 0, color = 0, depth = 0;
+  {
+    MultisampleTarget drawn;
+    drawn.EnsureSize(8, 8);
+    framebuffer = drawn.framebuffer, color = drawn.colorRenderbuffer, depth = drawn.depthRenderbuffer;
+    ASSERT_TRUE(glIsFramebufferEXT(framebuffer));
+  }
+  EXPECT_FALSE(glIsFramebufferEXT(framebuffer));
+  EXPECT_FALSE(glIsRenderbufferEXT(color));
+  EXPECT_FALSE(glIsRenderbufferEXT(depth));
 }
 
 }  // namespace

@@ -57,8 +57,6 @@ class MultiSphere : public PluginFrames {
 
 };
 
-TEST_F(MultiSphere, InformationRecord) { ExpectPackInformation(plugin, "QZVX", "QZMultiSphere"); }
-
 TEST_F(MultiSphere, ParameterTable) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
   ExpectParameterTable(plugin, {

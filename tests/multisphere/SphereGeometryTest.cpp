@@ -168,17 +168,17 @@ TEST(SphereIndices, WorkedListsOfEachDrawMode) {
   const std::vector<uint32_t> quads = {0, 1, 5, 4, 1, 2, 6,  5, 2, 3, 7,  6, 3, 0, 4, 7,
                                        0, 1, 9, 8, 1, 2, 10, 9, 2, 3, 11, 10, 3, 0, 8, 11};
   const IndexCase cases[] = {
-      {0, 4, 2, IndexBuffer::kNone, {}},
-      {1, 4, 2, IndexBuffer::kNone, {}},
-      {2, 4, 2, IndexBuffer::kRing, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-      {3, 4, 2, IndexBuffer::kMeridian, {0, 4, 6, 2, 10, 8, 1, 5, 7, 3, 11, 9}},
-      {4, 4, 2, IndexBuffer::kQuad, quads},
-      {5, 4, 2, IndexBuffer::kQuad, quads},
-      {2, 4, 1, IndexBuffer::kRing, {0, 1, 2, 3}},      // the equator alone
-      {3, 4, 1, IndexBuffer::kMeridian, {0, 2, 1, 3}},  // each loop is j, j + countX/2
-      {4, 4, 1, IndexBuffer::kQuad, {}},                // no band between rings
-      {3, 2, 3, IndexBuffer::kMeridian, {0, 2, 4, 5, 3, 1, 7, 9, 8, 6}},
-      {4, 2, 2, IndexBuffer::kQuad, {0, 1, 3, 2, 1, 0, 2, 3, 0, 1, 5, 4, 1, 0, 4, 5}},
+      {kPoints, 4, 2, IndexBuffer::kNone, {}},
+      {kSmoothPoints, 4, 2, IndexBuffer::kNone, {}},
+      {kRings, 4, 2, IndexBuffer::kRing, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {kGreatCircles, 4, 2, IndexBuffer::kMeridian, {0, 4, 6, 2, 10, 8, 1, 5, 7, 3, 11, 9}},
+      {kOutlinedQuads, 4, 2, IndexBuffer::kQuad, quads},
+      {kFilledQuads, 4, 2, IndexBuffer::kQuad, quads},
+      {kRings, 4, 1, IndexBuffer::kRing, {0, 1, 2, 3}},      // the equator alone
+      {kGreatCircles, 4, 1, IndexBuffer::kMeridian, {0, 2, 1, 3}},  // each loop is j, j + countX/2
+      {kOutlinedQuads, 4, 1, IndexBuffer::kQuad, {}},                // no band between rings
+      {kGreatCircles, 2, 3, IndexBuffer::kMeridian, {0, 2, 4, 5, 3, 1, 7, 9, 8, 6}},
+      {kOutlinedQuads, 2, 2, IndexBuffer::kQuad, {0, 1, 3, 2, 1, 0, 2, 3, 0, 1, 5, 4, 1, 0, 4, 5}},
   };
   for (const IndexCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.countX << "x" << c.countY);
@@ -191,9 +191,9 @@ TEST(SphereIndices, WorkedListsOfEachDrawMode) {
 // use every vertex once, and a quad touches each vertex twice per band it borders.
 TEST(SphereIndices, LargestListsFitTheirBuffersAndCoverEveryVertex) {
   const int countX = kMaxCountX, countY = kMaxCountY, n = VertexCount(countX, countY);
-  const auto ring = Indices(2, countX, countY);
-  const auto meridian = Indices(3, countX, countY);
-  const auto quad = Indices(4, countX, countY);
+  const auto ring = Indices(kRings, countX, countY);
+  const auto meridian = Indices(kGreatCircles, countX, countY);
+  const auto quad = Indices(kOutlinedQuads, countX, countY);
   EXPECT_LE(static_cast<int>(ring.size()), kRingIndexCapacity);
   EXPECT_EQ(meridian.size(), 79600u);
   EXPECT_EQ(static_cast<int>(quad.size()), QuadIndexCount(countX, countY));
@@ -218,20 +218,20 @@ TEST(SphereIndices, LargestListsFitTheirBuffersAndCoverEveryVertex) {
 
 TEST(SphereIndices, RandomOrderIsFixedBySeedAndStaysInRange) {
   // Seed 1 draws 41, 18467, 6334, ...; scaled by 12/32767 and truncated.
-  EXPECT_EQ(Indices(6, 4, 2, 1), (std::vector<uint32_t>{0, 6, 2, 9, 7, 5, 4, 10, 9, 8, 2, 10}));
+  EXPECT_EQ(Indices(kRandomLines, 4, 2, 1), (std::vector<uint32_t>{0, 6, 2, 9, 7, 5, 4, 10, 9, 8, 2, 10}));
 
-  const auto first = Indices(6, 100, 25, 1234);
+  const auto first = Indices(kRandomLines, 100, 25, 1234);
   SeededGenerator::Next();  // whatever drew in between, the seed restarts the sequence
-  EXPECT_EQ(Indices(6, 100, 25, 1234), first);
-  EXPECT_NE(Indices(6, 100, 25, 1235), first);
+  EXPECT_EQ(Indices(kRandomLines, 100, 25, 1234), first);
+  EXPECT_NE(Indices(kRandomLines, 100, 25, 1235), first);
 
   // 6 × 86: 1026 vertices, and 1026/32767 rounds up, so seed 26's draw 226 (32767)
   // scales to 1026 and is held at the last vertex.
-  const auto held = Indices(6, 6, 86, 26);
+  const auto held = Indices(kRandomLines, 6, 86, 26);
   ASSERT_EQ(held.size(), 1026u);
   EXPECT_EQ(held[226], 1025u);
   for (uint32_t i : held) ASSERT_LT(i, 1026u);
-  for (uint32_t i : Indices(6, kMaxCountX, kMaxCountY, 32767)) ASSERT_LT(i, 79600u);
+  for (uint32_t i : Indices(kRandomLines, kMaxCountX, kMaxCountY, 32767)) ASSERT_LT(i, 79600u);
 }
 
 }  // namespace

@@ -17,26 +17,32 @@ namespace {
 
 using Settings = std::vector<std::pair<std::string, float>>;
 
-// What only the effect's own record says, and the settings besides "Smooth
-// edges" and the gallery's that change how a frame draws.
-struct Expected {
+// The ids and names hosts and their saved sets know the pack's effects by:
+// each effect of the list keeps its own. A new effect needs no row here; its
+// id has only to be its own (checked over the whole list below).
+struct Identity {
   const char* id;
   const char* name;
-  std::vector<Settings> variants;
+};
+const std::map<std::string, Identity> kIdentities = {
+    {"tunnel", {"QZTU", "QZTunnel"}},         {"boxes", {"QZBO", "QZArrayOfBoxes"}},
+    {"screens", {"QZAS", "QZArrayOfScreens"}}, {"spheres", {"QZVX", "QZMultiSphere"}},
+    {"fountain", {"QZSC", "QZFontanOfScreen"}}, {"voxels", {"QZVO", "QZArrayOfVoxels"}},
 };
 
-const std::map<std::string, Expected> kExpected = {
-    {"tunnel", {"QZTU", "QZTunnel", {{{"Mirror mode", 1}, {"H\\V texture", 1}}}}},
-    {"boxes", {"QZBO", "QZArrayOfBoxes", {{{"Only front", 1}, {"Front shift", 1}}, {{"Flip back", 1}}}}},
-    {"screens", {"QZAS", "QZArrayOfScreens", {{{"Blend mode", 0.5f}}, {{"Blend mode", 1}}, {{"Autosize", 0}}}}},
-    {"spheres", {"QZVX", "QZMultiSphere", {{{"Draw mode", 0.2f}}, {{"Draw mode", 0.3f}}, {{"Draw mode", 0.45f}},
-                 {{"Draw mode", 0.6f}}, {{"Draw mode", 0.75f}}, {{"Draw mode", 1}}, {{"Blend type", 0}},
+// Settings besides "Smooth edges" and the gallery's that change how a frame
+// draws, where an effect has them; the checks draw these variants too.
+const std::map<std::string, std::vector<Settings>> kMoreVariants = {
+    {"tunnel", {{{"Mirror mode", 1}, {"H\\V texture", 1}}}},
+    {"boxes", {{{"Only front", 1}, {"Front shift", 1}}, {{"Flip back", 1}}}},
+    {"screens", {{{"Blend mode", 0.5f}}, {{"Blend mode", 1}}, {{"Autosize", 0}}}},
+    {"spheres", {{{"Draw mode", 0.2f}}, {{"Draw mode", 0.3f}}, {{"Draw mode", 0.45f}}, {{"Draw mode", 0.6f}},
+                 {{"Draw mode", 0.75f}}, {{"Draw mode", 1}}, {{"Blend type", 0}},
                  {{"Blend type", 1}, {"Draw mode", 0.2f}}, {{"Blend type", 1}, {"Draw mode", 0.75f}},
-                 {{"Draw back", 1}, {"Noise", 0.5f}}, {{"Position by Z", 1}}}}},
-    {"fountain", {"QZSC", "QZFontanOfScreen", {{{"Blend", 0}}, {{"Freeze", 1}, {"Blend", 0}}}}},
-    {"voxels", {"QZVO", "QZArrayOfVoxels", {{{"Blend type", 0}}, {{"Blend type", 1}}, {{"Point form", 1}},
-                                            {{"Point form", 1}, {"Smooth edges", 1}},
-                                            {{"Freeze", 1}, {"Fade", 1}, {"Randomize", 0.5f}}}}},
+                 {{"Draw back", 1}, {"Noise", 0.5f}}, {{"Position by Z", 1}}}},
+    {"fountain", {{{"Blend", 0}}, {{"Freeze", 1}, {"Blend", 0}}}},
+    {"voxels", {{{"Blend type", 0}}, {{"Blend type", 1}}, {{"Point form", 1}}, {{"Point form", 1}, {"Smooth edges", 1}},
+                {{"Freeze", 1}, {"Fade", 1}, {"Randomize", 0.5f}}}},
 };
 
 std::vector<std::string> EffectNames() {
@@ -53,7 +59,6 @@ std::string FileOf(const std::string& effect) {
 
 class EveryPlugin : public GlTest, public testing::WithParamInterface<std::string> {
  protected:
-  const Expected& Own() const { return kExpected.at(GetParam()); }
   bool HasParameter(const std::string& name) const {
     for (const ParameterInfo& p : plugin.Parameters())
       if (p.name == name) return true;
@@ -73,7 +78,8 @@ class EveryPlugin : public GlTest, public testing::WithParamInterface<std::strin
       }
       all.push_back(settings);
     }
-    for (const Settings& own : Own().variants) all.push_back(own);
+    const auto more = kMoreVariants.find(GetParam());
+    if (more != kMoreVariants.end()) all.insert(all.end(), more->second.begin(), more->second.end());
     return all;
   }
 
@@ -91,7 +97,13 @@ class EveryPlugin : public GlTest, public testing::WithParamInterface<std::strin
 };
 
 TEST_P(EveryPlugin, CarriesThePacksInformationAndExportsOnlyPlugMain) {
-  ExpectPackInformation(plugin, Own().id, Own().name);
+  ExpectPackInformation(plugin);
+  const PluginInformation info = plugin.Information();
+  const auto known = kIdentities.find(GetParam());
+  if (known != kIdentities.end()) {
+    EXPECT_EQ(info.id, known->second.id);
+    EXPECT_EQ(info.name, known->second.name);
+  }
   EXPECT_EQ(ExportedFunctions(plugin.Path()), std::vector<std::string>{"plugMain"});
 }
 
@@ -266,6 +278,17 @@ TEST_P(EveryPlugin, AnOpenGL14DriverIsRefusedWithTheErrorLineInsteadOfACrash) {
 TEST_P(EveryPlugin, GallerySettingsNameItsParameters) {
   for (const GalleryVariant& picture : GalleryVariants(GetParam()))
     for (const std::string& text : picture.settings) EXPECT_TRUE(HasParameter(ParseSetting(text).name)) << text;
+}
+
+// Hosts tell plugins apart by id: no two effects of the list share one.
+TEST(ThePack, EveryEffectHasAnIdOfItsOwn) {
+  std::map<std::string, std::string> owners;
+  for (const Effect& e : Effects()) {
+    const std::string id = Plugin(FileOf(e.name)).Information().id;
+    const auto [owner, added] = owners.emplace(id, e.name);
+    EXPECT_TRUE(added) << e.name << " has the id " << id << " of " << owner->second;
+  }
+  EXPECT_EQ(owners.size(), Effects().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pack, EveryPlugin, testing::ValuesIn(EffectNames()),

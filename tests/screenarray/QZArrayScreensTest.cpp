@@ -11,6 +11,7 @@
 #include "DrawSpy.h"
 #include "GlTest.h"
 #include "Plugin.h"
+#include "QZArrayScreens.h"
 #include "GridRotation.h"
 #include "ScreenGrid.h"
 #include "SeededGenerator.h"
@@ -77,8 +78,6 @@ class ScreenArray : public PluginFrames {
 
 };
 
-TEST_F(ScreenArray, InformationRecord) { ExpectPackInformation(plugin, "QZAS", "QZArrayOfScreens"); }
-
 TEST_F(ScreenArray, ParameterTable) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
   ExpectParameterTable(plugin, {
@@ -109,13 +108,7 @@ TEST_F(ScreenArray, ParametersReadBackAndDisplay) {
   EXPECT_EQ(effect->Get("Transparent"), 1.0f);
   EXPECT_EQ(effect->Get("Blend mode"), 0.0f);
 
-  struct Row {
-    const char* name;
-    float value;
-    float readBack;
-    std::optional<std::string> display;
-  };
-  const Row rows[] = {
+  const ParameterCase rows[] = {
       {"Count by X", 4.0f / 49, 3.0f / 49, "4"},  // 4/49 read back for count 5, sent again, gives 4
       {"Count by X", 1.0f, 1.0f, "50"},
       {"Count by X", 0.0f, 0.0f, "1"},
@@ -133,20 +126,14 @@ TEST_F(ScreenArray, ParametersReadBackAndDisplay) {
       {"Size", 1.5f, 1.5f, std::nullopt},  // plain floats are stored as received
       {"Fov", -0.25f, -0.25f, std::nullopt},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.name << " " << r.value);
-    const FFUInt32 index = plugin.ParameterIndex(r.name);
-    ASSERT_EQ(effect->Set(index, r.value), FF_SUCCESS);
-    EXPECT_EQ(effect->Get(index), r.readBack);
-    EXPECT_EQ(effect->Display(index), r.display);
-  }
+  for (const ParameterCase& row : rows) ExpectSetReadBackAndDisplay(plugin, *effect, row);
 
   // Booleans keep the raw 32 bits.
   ASSERT_EQ(effect->SetBits(plugin.ParameterIndex("Autosize"), 0x80000000u), FF_SUCCESS);
   EXPECT_EQ(effect->GetBits(plugin.ParameterIndex("Autosize")), 0x80000000u);
   // Beyond the last index.
-  EXPECT_EQ(effect->Set(28, 0.5f), FF_FAIL);
-  EXPECT_EQ(effect->GetBits(28), FF_FAIL);
+  EXPECT_EQ(effect->Set(QZArrayScreens::kSmoothEdges + 1, 0.5f), FF_FAIL);
+  EXPECT_EQ(effect->GetBits(QZArrayScreens::kSmoothEdges + 1), FF_FAIL);
   EXPECT_EQ(plugin.Call(FF_SETPARAMETER, 0u, effect->Id()).UIntValue, FF_FAIL);  // no parameter record
 }
 

@@ -9,6 +9,7 @@
 #include "GlTest.h"
 #include "Parameters.h"
 #include "Plugin.h"
+#include "QZTunnel.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ class TunnelTest : public GlTest {
  protected:
   Plugin plugin{PluginPath("QZTunnel")};
 };
-
-TEST_F(TunnelTest, InformationRecord) { ExpectPackInformation(plugin, "QZTU", "QZTunnel"); }
 
 TEST_F(TunnelTest, DeclaresItsNineteenParameters) {
   ExpectParameterTable(plugin, {
@@ -82,13 +81,13 @@ TEST_F(TunnelTest, ParametersQuantiseReadBackAndDisplay) {
   ASSERT_EQ(tunnel.SetBits(plugin.ParameterIndex("Order revers"), 0x12345u), FF_SUCCESS);
   EXPECT_EQ(tunnel.GetBits(plugin.ParameterIndex("Order revers")), 0x12345u);
 
-  for (FFUInt32 i = 0; i < 19; ++i) {
+  for (FFUInt32 i = 0; i <= QZTunnel::kSmoothEdges; ++i) {
     if (i != delayMode) {
       EXPECT_EQ(tunnel.Display(i), std::nullopt) << i;
     }
   }
-  EXPECT_EQ(tunnel.Set(19, 0.5f), FF_FAIL);
-  EXPECT_EQ(tunnel.GetBits(19), FF_FAIL);
+  EXPECT_EQ(tunnel.Set(QZTunnel::kSmoothEdges + 1, 0.5f), FF_FAIL);
+  EXPECT_EQ(tunnel.GetBits(QZTunnel::kSmoothEdges + 1), FF_FAIL);
   FFMixed none{};
   EXPECT_EQ(plugin.Call(FF_SETPARAMETER, none, tunnel.Id()).UIntValue, FF_FAIL);
 }

@@ -11,6 +11,7 @@
 #include "DrawSpy.h"
 #include "GlTest.h"
 #include "Plugin.h"
+#include "QZArrayVoxels.h"
 
 // What a frame does that no pixel shows. The state each layer is drawn with is
 // read when the effect sets the layer's point size (its shader bound, so the
@@ -134,8 +135,7 @@ class VoxelArray : public PluginFrames {
 
 };
 
-TEST_F(VoxelArray, InformationRecordAndParameterTable) {
-  ExpectPackInformation(plugin, "QZVO", "QZArrayOfVoxels");
+TEST_F(VoxelArray, ParameterTable) {
   const FFUInt32 S = FF_TYPE_STANDARD, B = FF_TYPE_BOOLEAN;
   ExpectParameterTable(plugin, {
       {"Point Size", S, 0.25f},   {"Size", S, 0.5f},          {"Length", S, 0.5f},
@@ -162,45 +162,39 @@ TEST_F(VoxelArray, ParametersReadBackDisplayAndMarkWhatTheNextFrameRewrites) {
   // Each row is set, read back, displayed, then a frame shows whether it
   // rewrote the lattice or the noise and how many layers it drew.
   struct Row {
-    const char* name;
-    float value;
-    float readBack;
-    std::optional<std::string> display;
+    ParameterCase parameter;
     int latticeMaps, noiseUploads;
     size_t layers;
   };
   const Row rows[] = {
-      {"Count by X", 0.3f, static_cast<float>(149.0 / 499), "150", 1, 0, 13},
-      {"Count by X", 0.1f, static_cast<float>(49.0 / 499), "50", 1, 0, 13},
-      {"Count by X", 0.1f, static_cast<float>(49.0 / 499), "50", 0, 0, 13},      // the same call again
-      {"Count by X", 0.1001f, static_cast<float>(49.0 / 499), "50", 0, 0, 13},   // the same count
-      {"Count by Y", 0.0f, 0.0f, "1", 1, 0, 13},
-      {"Count by Z", 1.0f, 1.0f, "128", 0, 0, 128},  // layers, not the lattice
-      {"Count by Z", 0.0f, 0.0f, "1", 0, 0, 1},
-      {"Count by X", 1.5f, 1.0f, "500", 1, 0, 1},   // outside 0..1: held to the 500 the buffer is made for
-      {"Count by X", -2.0f, 0.0f, "1", 1, 0, 1},
-      {"Random sample", 1.0f, 1.0f, std::nullopt, 0, 1, 1},  // seed 32767
-      {"Random sample", 0.5f, static_cast<float>(16383 / 32767.0), std::nullopt, 0, 1, 1},
-      {"Random sample", 0.50001f, static_cast<float>(16383 / 32767.0), std::nullopt, 0, 0, 1},  // 16383 again
-      {"Random sample", 1.7f, 1.0f, std::nullopt, 0, 1, 1},
-      {"Smooth edges", 1.0f, 1.0f, std::nullopt, 0, 0, 1},
-      {"Smooth edges", 0.0f, 0.0f, std::nullopt, 0, 0, 1},
-      {"Point Size", 1.5f, 1.5f, std::nullopt, 0, 0, 1},  // plain floats are stored as received
-      {"Blend type", 1.0f / 3, 1.0f / 3, std::nullopt, 0, 0, 1},
+      {{"Count by X", 0.3f, static_cast<float>(149.0 / 499), "150"}, 1, 0, 13},
+      {{"Count by X", 0.1f, static_cast<float>(49.0 / 499), "50"}, 1, 0, 13},
+      {{"Count by X", 0.1f, static_cast<float>(49.0 / 499), "50"}, 0, 0, 13},      // the same call again
+      {{"Count by X", 0.1001f, static_cast<float>(49.0 / 499), "50"}, 0, 0, 13},   // the same count
+      {{"Count by Y", 0.0f, 0.0f, "1"}, 1, 0, 13},
+      {{"Count by Z", 1.0f, 1.0f, "128"}, 0, 0, 128},  // layers, not the lattice
+      {{"Count by Z", 0.0f, 0.0f, "1"}, 0, 0, 1},
+      {{"Count by X", 1.5f, 1.0f, "500"}, 1, 0, 1},   // outside 0..1: held to the 500 the buffer is made for
+      {{"Count by X", -2.0f, 0.0f, "1"}, 1, 0, 1},
+      {{"Random sample", 1.0f, 1.0f, std::nullopt}, 0, 1, 1},  // seed 32767
+      {{"Random sample", 0.5f, static_cast<float>(16383 / 32767.0), std::nullopt}, 0, 1, 1},
+      {{"Random sample", 0.50001f, static_cast<float>(16383 / 32767.0), std::nullopt}, 0, 0, 1},  // 16383 again
+      {{"Random sample", 1.7f, 1.0f, std::nullopt}, 0, 1, 1},
+      {{"Smooth edges", 1.0f, 1.0f, std::nullopt}, 0, 0, 1},
+      {{"Smooth edges", 0.0f, 0.0f, std::nullopt}, 0, 0, 1},
+      {{"Point Size", 1.5f, 1.5f, std::nullopt}, 0, 0, 1},  // plain floats are stored as received
+      {{"Blend type", 1.0f / 3, 1.0f / 3, std::nullopt}, 0, 0, 1},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.name << " " << r.value);
-    const FFUInt32 index = plugin.ParameterIndex(r.name);
-    ASSERT_EQ(effect->Set(index, r.value), FF_SUCCESS);
-    EXPECT_EQ(effect->Get(index), r.readBack);
-    EXPECT_EQ(effect->Display(index), r.display);
+    ExpectSetReadBackAndDisplay(plugin, *effect, r.parameter);
+    SCOPED_TRACE(testing::Message() << r.parameter.name << " " << r.parameter.value);
     Frame(FrameColour(1));
     EXPECT_EQ(latticeMaps, r.latticeMaps);
     EXPECT_EQ(noiseUploads, r.noiseUploads);
     EXPECT_EQ(layerStates.size(), r.layers);
   }
-  EXPECT_EQ(effect->Set(21, 0.5f), FF_FAIL);
-  EXPECT_EQ(effect->GetBits(21), FF_FAIL);
+  EXPECT_EQ(effect->Set(QZArrayVoxels::kSmoothEdges + 1, 0.5f), FF_FAIL);
+  EXPECT_EQ(effect->GetBits(QZArrayVoxels::kSmoothEdges + 1), FF_FAIL);
   EXPECT_EQ(plugin.Call(FF_SETPARAMETER, 0u, effect->Id()).UIntValue, FF_FAIL);  // no parameter record
 }
 

@@ -1,0 +1,155 @@
+#include "CorePass.h"
+
+#include <vector>
+
+#include "StartUp.h"
+
+namespace {
+
+// The fixed-function capture quad: (0, 0)–(width, height) of the slice shows
+// (0, 0)–extent of the host's texture.
+const char* const kCaptureVertex = R"(#version 410
+uniform vec2 extent;
+out vec2 texCoord;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  texCoord = corner * extent;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+})";
+const char* const kCaptureFragment = R"(#version 410
+uniform sampler2D inputTexture;
+in vec2 texCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(inputTexture, texCoord); })";
+
+}  // namespace
+
+bool CorePass::Create() {
+  glGenVertexArrays(1, &emptyVertexArray);
+  // GL_CLAMP of the 1.5 quad: linear filtering at the picture's edge meets the
+  // black border, as GL_CLAMP_TO_BORDER does in the core profile.
+  glGenSamplers(1, &inputSampler);
+  glSamplerParameteri(inputSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(inputSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(inputSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glSamplerParameteri(inputSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  return SetUpShader(extensions, captureShader,
+                     {kCaptureVertex, kCaptureFragment, nullptr, nullptr,
+                      {{"inputTexture", &inputTextureLocation, 0}, {"extent", &extentLocation}}});
+}
+
+void CorePass::Release() {
+  captureShader.FreeGLResources();
+  if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
+  if (inputSampler) glDeleteSamplers(1, &inputSampler);
+  emptyVertexArray = inputSampler = 0;
+}
+
+bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
+  glGenFramebuffers(1, &history.framebuffer);
+  glGenTextures(1, &history.texture);
+  return history.AllocateImage(width, height, depth, filter, wrapST);
+}
+
+void CorePass::ReleaseHistory(FrameHistory& history) {
+  if (history.texture != FrameHistory::kNone) glDeleteTextures(1, &history.texture);
+  if (history.framebuffer != FrameHistory::kNone) glDeleteFramebuffers(1, &history.framebuffer);
+  history.texture = history.framebuffer = FrameHistory::kNone;
+}
+
+void CorePass::ReleaseTarget(MultisampleTarget& target) {
+  if (!target.framebuffer) return;
+  glDeleteFramebuffers(1, &target.framebuffer);
+  glDeleteRenderbuffers(1, &target.colorRenderbuffer);
+  glDeleteRenderbuffers(1, &target.depthRenderbuffer);
+  target.framebuffer = 0;
+}
+
+void CorePass::Capture(FrameHistory& history, const FFGLTextureStruct& input) {
+  glBindFramebuffer(GL_FRAMEBUFFER, history.framebuffer);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, history.texture, 0, history.writeIndex);
+  glViewport(0, 0, history.width, history.height);
+  captureShader.BindShader();
+  const TexExtent extent = TexCoordExtent(input);
+  glUniform2f(extentLocation, static_cast<float>(extent.s), static_cast<float>(extent.t));
+  glBindVertexArray(emptyVertexArray);
+  glBindTexture(GL_TEXTURE_2D, input.Handle);
+  glBindSampler(0, inputSampler);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  captureShader.UnbindShader();
+}
+
+void CorePass::BeginTarget(MultisampleTarget& target, int width, int height) {
+  if (!target.framebuffer || width != target.width || height != target.height) {
+    ReleaseTarget(target);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glGenRenderbuffers(1, &target.colorRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.colorRenderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colorRenderbuffer);
+    glGenRenderbuffers(1, &target.depthRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.depthRenderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depthRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    target.width = width;
+    target.height = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, width, height);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, const PassSetup& setup)
+    : hostFramebuffer(frame.HostFBO) {
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (setup.history) {
+    core.Capture(*setup.history, *frame.inputTextures[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+  if (setup.target && setup.smoothEdges) {
+    target = setup.target;
+    core.BeginTarget(*target, viewport[2], viewport[3]);
+  }
+}
+
+CoreVideoPass::~CoreVideoPass() {
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_3D, 0);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glBlendEquation(GL_FUNC_ADD);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_PROGRAM_POINT_SIZE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFramebuffer);
+    glBlitFramebuffer(0, 0, target->width, target->height, viewport[0], viewport[1], viewport[0] + target->width,
+                      viewport[1] + target->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void QuadTriangleIndices(int quadCount, GLuint* indices) {
+  for (GLuint q = 0; q < static_cast<GLuint>(quadCount); ++q) {
+    const GLuint v = 4 * q;
+    const GLuint quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+    for (int i = 0; i < 6; ++i) indices[6 * q + i] = quad[i];
+  }
+}

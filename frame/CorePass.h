@@ -1,0 +1,74 @@
+// CorePass.h — what the FFGL 2.1 forms of the effects draw with in an OpenGL
+// 4.1 core-profile context, where the 1.5 forms' fixed-function quad, EXT
+// framebuffer calls and client arrays do not exist.
+//
+//   CorePass core;                                          // a member of the effect
+//   core.Create(); core.CreateHistory(history, 512, 256, 128, GL_LINEAR, 0);   // InitGL
+//   {
+//     CoreVideoPass pass(core, *frame, {&history, Capture::kQuad, &multisample, smoothEdges});
+//     ...bind the effect's program and vertex array, draw...
+//   }                                                       // ProcessOpenGL
+//   core.ReleaseTarget(multisample); core.ReleaseHistory(history); core.Release();  // DeInitGL
+//
+// The history, the multisample target and the copy of the input are the 1.5
+// forms' (FrameHistory, MultisampleTarget), made with the core framebuffer
+// calls; the input reaches the history's write slice through a GLSL 4.10 quad
+// with the texture coordinates of the fixed-function one.
+#pragma once
+
+#include <GL/glew.h>
+
+#include "FFGL.h"
+#include "FFGLShader.h"
+#include "FrameHistory.h"
+#include "MultisampleTarget.h"
+#include "VideoPass.h"
+
+class CorePass {
+ public:
+  // Builds the capture program; false when it does not compile or link.
+  bool Create();
+  void Release();
+
+  bool CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
+  void ReleaseHistory(FrameHistory& history);
+  void ReleaseTarget(MultisampleTarget& target);
+
+ private:
+  friend class CoreVideoPass;
+  void Capture(FrameHistory& history, const FFGLTextureStruct& input);
+  void BeginTarget(MultisampleTarget& target, int width, int height);
+
+  FFGLExtensions extensions;
+  FFGLShader captureShader;
+  GLint inputTextureLocation = -1, extentLocation = -1;
+  GLuint emptyVertexArray = 0;  // the core profile draws only with a vertex array bound
+  GLuint inputSampler = 0;      // the capture's filters, leaving the host's texture as it is
+};
+
+// VideoPass for the core profile: the same steps around the effect's drawing.
+// On exit the state an FFGL 2 host expects back: no program, vertex array,
+// buffer, texture or sampler bound, unit 0 active, no blending, depth test or
+// culling, the default blend and depth functions, depth writes and the colour
+// mask on, polygons filled; the multisample target resolved, HostFBO and the
+// host's viewport bound again.
+class CoreVideoPass {
+ public:
+  CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, const PassSetup& setup);
+  ~CoreVideoPass();
+  CoreVideoPass(const CoreVideoPass&) = delete;
+  CoreVideoPass& operator=(const CoreVideoPass&) = delete;
+
+  bool Multisampled() const { return target != nullptr; }
+  int ViewportWidth() const { return viewport[2]; }
+  int ViewportHeight() const { return viewport[3]; }
+
+ private:
+  GLuint hostFramebuffer;
+  GLint viewport[4] = {};
+  MultisampleTarget* target = nullptr;
+};
+
+// Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
+// (0, 2, 3), the split GL_QUADS is drawn with.
+void QuadTriangleIndices(int quadCount, GLuint* indices);
