@@ -30,6 +30,10 @@ std::string ShortName(const std::string& pluginPath) {
   return "";
 }
 
+bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath) {
+  return text == std::to_string(position + 1) || text == PluginStem(pluginPath) || text == ShortName(pluginPath);
+}
+
 std::string PluginStem(const std::string& path) {
   std::string file = path.substr(path.rfind('/') + 1);
   return file.substr(0, file.rfind('.'));

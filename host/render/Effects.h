@@ -4,6 +4,7 @@
 // installed in, or in the folder named by STARGARDEN_PLUGINS.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ const Effect* FindEffect(const std::string& nameOrFile);
 // The short name of the listed effect whose plugin this file is ("tunnel" for
 // "build/plugins/QZTunnel.so"); "" for a plugin outside the list.
 std::string ShortName(const std::string& pluginPath);
+// Whether text names the effect at position (0-based) of a chain, loaded from
+// this plugin file: its position from 1 ("2"), plugin file name or short name.
+bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath);
 // "QZTunnel" from "build/plugins/QZTunnel.so".
 std::string PluginStem(const std::string& path);
 
