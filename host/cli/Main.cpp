@@ -6,6 +6,8 @@
 //   stargarden render tunnel QZPassThrough boxes --set "boxes:Count X=0.5"
 //   stargarden gallery
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
+//   stargarden live tunnel --osc 9000 --midi
+//   stargarden --version
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
@@ -35,6 +37,7 @@
 #include "Presets.h"
 #include "Render.h"
 #include "Report.h"
+#include "Version.h"
 
 namespace {
 
@@ -105,6 +108,8 @@ struct Options {
   std::vector<std::string> effects;
   bool bench = false;
   LiveOptions live;                        // live
+  std::string midiPort;
+  CLI::Option* midi = nullptr;
   std::string galleryFolder = "out/gallery";
   CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
 };
@@ -168,6 +173,13 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
       ->check(Number(0, false, INT_MAX, "a whole number above 0"));
   command->add_option("--screenshot", live.screenshot, "Save the window after the last frame as this PNG");
   command->add_option("--save-preset", live.savePreset, "Save every parameter as a preset file at the end");
+  command->add_option("--osc", live.oscPort, "Take OSC messages on this UDP port (/1/Count_rings 0.9, /query, …)")
+      ->check(Number(1, true, 65535, "a port from 1 to 65535"));
+  command->add_option("--osc-host", live.oscHost,
+                      "Address --osc listens on (default 127.0.0.1, this machine only; 0.0.0.0 lets anyone on "
+                      "the network play the session)");
+  o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
+               ->expected(0, 1);
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
@@ -226,8 +238,13 @@ void RunLiveCommand(Options& o) {
   live.plugin = ResolvePlugin(o.effect, o.pluginFolder);
   live.pluginFolder = o.pluginFolder;
   if (!o.size.empty()) live.size = ParseSize(o.size);
-  if (!o.preset.empty()) live.settings = ReadPreset(o.preset, {live.plugin}).settings;
+  if (!o.preset.empty()) {
+    Preset p = ReadPreset(o.preset, {live.plugin});
+    live.settings = p.settings;
+    live.mappings = p.mappings.value_or(std::vector<MidiMapping>{});
+  }
   for (const std::string& s : o.sets) live.settings.push_back(ParseSetting(s));
+  if (o.midi->count() > 0) live.midi = o.midiPort;
   RunLive(live);
 }
 
@@ -255,8 +272,10 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand
   Options options;
-  app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: plugins/ beside "
-                                                    "stargarden, or $STARGARDEN_PLUGINS)");
+  app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: $STARGARDEN_PLUGINS, "
+                                                    "else plugins/ beside stargarden, else "
+                                                    "../lib/stargarden/plugins from it)");
+  app.set_version_flag("--version", VersionReport, "The version, the FFGL API hosted and the libraries' versions");
   AddListAndInfo(app, options);
   AddRender(app, options);
   AddLiveAndGallery(app, options);

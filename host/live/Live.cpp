@@ -60,13 +60,17 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       texture(size.width, size.height, false),
       picture(size.width, size.height),
       shown(size.width, size.height),
-      effect(Load(options.plugin)) {
+      effect(Load(options.plugin)),
+      tempo(options.bpm) {
   for (const Setting& s : options.settings) {
     RequireNumbers(s);  // the panel holds numbers
     Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
   }
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, FileName(options.plugin));
+  midiMap.SetMappings(options.mappings);
+  if (options.oscPort >= 0) osc = std::make_unique<OscControl>(options.oscHost, options.oscPort, controls);
+  if (options.midi) midi = std::make_unique<MidiControl>(*options.midi, controls);
   due = lastFrame = Clock::now();
 }
 
@@ -93,6 +97,7 @@ void LiveSession::Advance() {
   input.Next(picture);
   texture.Upload(picture.rgba.data());
   Clock::time_point start = Clock::now();
+  effect.chain->SetBpm(static_cast<float>(tempo));  // --bpm, then /tempo or /tap
   RenderTarget& target = effect.chain->Draw(texture.Struct(), nullptr, drawn, 0);
   glFinish();
   effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
@@ -106,6 +111,7 @@ void LiveSession::Advance() {
 bool LiveSession::Frame(const Pointer* pointer) {
   window.BeginFrame(pointer);
   for (int key : window.Keys()) HandleKey(key);
+  ApplyControls();
   if (!paused || stepOnce) Advance();
   stepOnce = false;
   DrawPicture();
@@ -118,7 +124,7 @@ bool LiveSession::Frame(const Pointer* pointer) {
       Screenshot(file);
     } catch (const std::exception& e) {
       if (options.frames > 0) throw;  // a scripted run fails with it
-      ShowStatus(e.what(), true);
+      ShowStatus(e.what(), Message::kError);
     }
   }
   window.Show();
@@ -181,6 +187,7 @@ void LiveSession::DrawPanel() {
   ImGui::SameLine();
   if (ImGui::Button("Open plugin")) chosen = pluginFile == FileName(options.plugin) ? options.plugin : pluginFile;
   if (!chosen.empty()) SwitchEffect(chosen);
+  DrawControlStatus();
   ImGui::Text("%.1f fps   effect %.2f ms per frame   %dx%d", shownFps, effectMs, size.width, size.height);
   if (ImGui::Button(paused ? "Resume" : "Pause")) paused = !paused;
   ImGui::SameLine();
@@ -191,7 +198,10 @@ void LiveSession::DrawPanel() {
   if (ImGui::Button("Screenshot (S)")) HandleKey(GLFW_KEY_S);
   DrawPresetControls();
   if (!status.empty())
-    ImGui::TextColored(statusIsError ? ImVec4(1, 0.4f, 0.4f, 1) : ImVec4(0.6f, 1, 0.6f, 1), "%s", status.c_str());
+    ImGui::TextColored(statusKind == Message::kError     ? ImVec4(1, 0.4f, 0.4f, 1)
+                       : statusKind == Message::kWarning ? ImVec4(1, 0.85f, 0.3f, 1)
+                                                         : ImVec4(0.6f, 1, 0.6f, 1),
+                       "%s", status.c_str());
   ImGui::TextDisabled("Tab hides the panel, F full screen; double-click resets");
   ImGui::Separator();
   DrawParameters();
@@ -203,10 +213,12 @@ void LiveSession::SwitchEffect(const std::string& path) {
   try {
     effect = Load(path);
     options.plugin = path;
+    midiMap.SetMappings({});  // named for the parameters of the effect before
+    motions.Clear();
     CopyInto(presetFile, "presets/" + PluginStem(path) + ".json");
     ShowStatus("opened " + path);
   } catch (const std::exception& e) {
-    ShowStatus(e.what(), true);
+    ShowStatus(e.what(), Message::kError);
   }
   CopyInto(pluginFile, FileName(options.plugin));
 }
@@ -217,7 +229,7 @@ void LiveSession::DrawParameters() {
   for (const ParameterInfo& p : plugin.Parameters()) {
     ImGui::PushID(static_cast<int>(p.index));
     float value = effect.values[p.index];
-    std::string display = instance.Display(p.index).value_or("");
+    std::string display = instance.Display(p.index).value_or("") + MappingLabel(p);
     bool changed = false;
     if (p.type == FF_TYPE_BOOLEAN) {
       bool on = value > 0.5f;
@@ -239,9 +251,11 @@ void LiveSession::DrawParameters() {
       changed = true;
     }
     if (changed) {
+      motions.Stop(p.index);
       Apply(p.index, value);
       instance.Set(p.index, value);
     }
+    if (p.type != FF_TYPE_TEXT) DrawControlMenu(p);
     ImGui::PopID();
   }
 }
@@ -251,21 +265,26 @@ void LiveSession::DrawPresetControls() {
   ImGui::SameLine();
   if (ImGui::Button("Save")) {
     try {
-      WritePreset(presetFile, effect.chain->PluginOf(0), effect.values);
+      WritePreset(presetFile, effect.chain->PluginOf(0), effect.values, midiMap.Mappings());
       ShowStatus(std::string("saved ") + presetFile);
     } catch (const std::exception& e) {
-      ShowStatus(e.what(), true);
+      ShowStatus(e.what(), Message::kError);
     }
   }
   ImGui::SameLine();
-  if (ImGui::Button("Load")) {
-    try {
-      for (const Setting& s : ReadPreset(presetFile, {options.plugin}).settings)
-        Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
-      ShowStatus(std::string("loaded ") + presetFile);
-    } catch (const std::exception& e) {
-      ShowStatus(e.what(), true);
-    }
+  if (ImGui::Button("Load")) LoadPreset(presetFile);
+}
+
+// Its values, and its MIDI mappings when it has any (older presets have none: the current ones stay).
+void LiveSession::LoadPreset(const std::string& file) {
+  try {
+    Preset preset = ReadPreset(file, {options.plugin});
+    motions.Clear();
+    for (const Setting& s : preset.settings) Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
+    if (preset.mappings) midiMap.SetMappings(*preset.mappings);
+    ShowStatus("loaded " + file);
+  } catch (const std::exception& e) {
+    ShowStatus(e.what(), Message::kError);
   }
 }
 
@@ -282,14 +301,14 @@ void LiveSession::ToggleRecording() {
     ShowStatus("recording " + recordingFile);
   } catch (const std::exception& e) {
     recording.reset();  // its unfinished file goes with it
-    ShowStatus(e.what(), true);
+    ShowStatus(e.what(), Message::kError);
   }
 }
 
-void LiveSession::ShowStatus(const std::string& message, bool error) {
+void LiveSession::ShowStatus(const std::string& message, Message kind) {
   status = message;
-  statusIsError = error;
-  Report(error ? Message::kError : Message::kNote, message);
+  statusKind = kind;
+  Report(kind, message);
 }
 
 void LiveSession::Screenshot(const std::string& file) {
@@ -303,7 +322,7 @@ void LiveSession::Screenshot(const std::string& file) {
 void LiveSession::Finish() {
   if (recording) ToggleRecording();
   if (!options.savePreset.empty()) {
-    WritePreset(options.savePreset, effect.chain->PluginOf(0), effect.values);
+    WritePreset(options.savePreset, effect.chain->PluginOf(0), effect.values, midiMap.Mappings());
   }
 }
 

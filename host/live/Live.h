@@ -13,6 +13,8 @@
 // Keys: Tab hides the panel, F full screen, R starts and stops a recording
 // (out/live-EFFECT-N.mp4, through render's writer: a file appears only when
 // complete), S saves the window as out/live-EFFECT-N.png.
+// Controllers (--osc, --midi) play it too: their messages are queued and
+// applied at the start of a frame (LiveControls.cpp), never off this thread.
 #pragma once
 
 #include <chrono>
@@ -22,11 +24,18 @@
 #include <vector>
 
 #include "Types.h"
+#include "Report.h"
 #include "Chain.h"
+#include "ControlQueue.h"
 #include "Image.h"
 #include "LiveInput.h"
 #include "Media.h"
+#include "MidiControl.h"
+#include "MidiMap.h"
+#include "OscControl.h"
+#include "ParameterMotion.h"
 #include "Plugin.h"
+#include "TapTempo.h"
 #include "Textures.h"
 #include "Window.h"
 
@@ -40,6 +49,10 @@ struct LiveOptions {
   int frames = 0;                 // stop after this many frames, drawn as fast as they can be (0: until closed)
   std::string screenshot;         // the window after the last frame, as PNG
   std::string savePreset;         // written by Finish()
+  int oscPort = -1;               // OSC on this UDP port (0: any free one; -1: none)
+  std::string oscHost = "127.0.0.1";
+  std::optional<std::string> midi;  // MIDI from the input ports whose name holds this ("": every one)
+  std::vector<MidiMapping> mappings;  // a preset's
 };
 
 // Pixels in the window, counted from the bottom left as OpenGL does.
@@ -74,6 +87,14 @@ class LiveSession {
   // R: starts a recording into out/live-EFFECT-N.mp4, or completes the one running.
   void ToggleRecording();
 
+  // What OSC and MIDI feed (messages may be pushed here from any thread).
+  ControlQueue& Controls() { return controls; }
+  int OscPort() const { return osc ? osc->Port() : -1; }
+  MidiMap& Midi() { return midiMap; }
+  double Tempo() const { return tempo; }  // beats per minute, from /tempo or /tap
+  bool Paused() const { return paused; }
+  int Drawn() const { return drawn; }
+
  private:
   struct LoadedEffect {
     std::unique_ptr<EffectChain> chain;  // of this one effect, drawn as render draws
@@ -91,8 +112,19 @@ class LiveSession {
   void DrawPanel();
   void DrawParameters();
   void DrawPresetControls();
-  void ShowStatus(const std::string& message, bool error = false);
+  void ShowStatus(const std::string& message, Message kind = Message::kNote);
   void Screenshot(const std::string& file);
+  void LoadPreset(const std::string& file);
+  // LiveControls.cpp: the controllers' messages, and their part of the panel.
+  void ApplyControls();
+  void ApplyControl(const ControlMessage& message);
+  void ApplyMidi(const std::array<uint8_t, 3>& bytes);
+  void Move(FFUInt32 index, float value, int frames);
+  std::optional<FFUInt32> Addressed(const std::string& address) const;
+  AddressValues Addresses() const;
+  void DrawControlStatus();
+  void DrawControlMenu(const ParameterInfo& parameter);
+  std::string MappingLabel(const ParameterInfo& parameter) const;
 
   LiveOptions options;
   LiveInput input;
@@ -105,11 +137,21 @@ class LiveSession {
   LoadedEffect effect;
   std::optional<MediaWriter> recording;
   std::string recordingFile, screenshotFile, status;
-  bool statusIsError = false, panelShown = true, paused = false, stepOnce = false;
+  Message statusKind = Message::kNote;
+  bool panelShown = true, paused = false, stepOnce = false;
   char presetFile[512] = {}, pluginFile[512] = {};
   double shownFps = 0, effectMs = 0;
   int drawn = 0;
   std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown
+  // Controllers: the queue first, so it outlives the threads that feed it.
+  ControlQueue controls;
+  std::unique_ptr<OscControl> osc;
+  std::unique_ptr<MidiControl> midi;
+  MidiMap midiMap;
+  Motions motions;
+  TapTempo taps;
+  double tempo = 120;
+  bool clampShown = false;  // one clamp warning a frame, however many values are clamped
 };
 
 // Runs the live mode until the window closes or --frames are drawn; reports the

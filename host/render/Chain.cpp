@@ -106,12 +106,8 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
 EffectChain::~EffectChain() = default;
 
 size_t EffectChain::Addressed(const std::string& effect) const {
-  for (size_t i = 0; i < links.size(); ++i) {
-    const std::string& path = links[i].plugin->Path();
-    const std::string file = path.substr(path.rfind('/') + 1);
-    if (effect == std::to_string(i + 1) || effect == PluginStem(path) || effect == file || effect == ShortName(path))
-      return i;
-  }
+  for (size_t i = 0; i < links.size(); ++i)
+    if (NamesEffect(effect, i, links[i].plugin->Path())) return i;
   return links.size();
 }
 

@@ -56,6 +56,8 @@ class EffectChain {
   // Between frames: the parameter keeps this value from the next frame on, in
   // place of any setting or earlier Set of it.
   void Set(size_t effect, FFUInt32 index, float value);
+  // Between frames: the tempo from the next frame on.
+  void SetBpm(float bpm) { tempo.bpm = bpm; }
 
   const Plugin& PluginOf(size_t effect) const { return *links.at(effect).plugin; }
   Instance& InstanceOf(size_t effect) { return *links.at(effect).instance; }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Types.h"
 #include "PluginProbe.h"
@@ -29,6 +30,11 @@ std::string ShortName(const std::string& pluginPath) {
   return "";
 }
 
+bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath) {
+  return text == std::to_string(position + 1) || text == PluginStem(pluginPath) ||
+         text == pluginPath.substr(pluginPath.rfind('/') + 1) || text == ShortName(pluginPath);
+}
+
 std::string PluginStem(const std::string& path) {
   std::string file = path.substr(path.rfind('/') + 1);
   return file.substr(0, file.rfind('.'));
@@ -44,8 +50,9 @@ std::string PluginFolder() {
   char exe[4096];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "plugins";
-  std::string path(exe, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/')) + "/plugins";
+  std::filesystem::path folder = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path();
+  if (std::filesystem::is_directory(folder / "plugins")) return folder / "plugins";  // the build folder
+  return (folder / STARGARDEN_INSTALLED_PLUGINS).lexically_normal();  // an installed prefix
 }
 
 namespace {

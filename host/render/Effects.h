@@ -1,8 +1,10 @@
 // Effects.h — the pack's effects by short name, as effects.cmake lists them,
 // and where their plugin files are: next to the stargarden executable in
-// plugins/, or in the folder named by STARGARDEN_PLUGINS.
+// plugins/ (the build folder), in lib/stargarden/plugins of the prefix it is
+// installed in, or in the folder named by STARGARDEN_PLUGINS.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,15 @@ const Effect* FindEffect(const std::string& nameOrFile);
 // The short name of the listed effect whose plugin this file is ("tunnel" for
 // "build/plugins/QZTunnel.so"); "" for a plugin outside the list.
 std::string ShortName(const std::string& pluginPath);
+// Whether text names the effect at position (0-based) of a chain, loaded from
+// this plugin file: its position from 1 ("2"), plugin file name with or without
+// extension, or short name.
+bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath);
 // "QZTunnel" from "build/plugins/QZTunnel.so".
 std::string PluginStem(const std::string& path);
 
-// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable.
+// $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable if
+// there is one, else the installed folder relative to it (PREFIX/bin/../lib/stargarden/plugins).
 std::string PluginFolder();
 
 // A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")

@@ -438,10 +438,14 @@ int main(int argc, char** argv) {
       Check(plugin.Call(FF_DEINITIALISE, 0).UIntValue == FF_SUCCESS, "FF_DEINITIALISE");
     }
   }
-  if (failures) {
+  if (failures)
     printf("windows_host: %s: %d of %d checks FAILED\n", name.c_str(), failures, checks);
-    return 1;
-  }
-  printf("windows_host: %s: all %d checks passed\n", name.c_str(), checks);
-  return 0;
+  else
+    printf("windows_host: %s: all %d checks passed\n", name.c_str(), checks);
+  // The plugin is unloaded and the context gone by now. Ending here skips the
+  // process teardown of Wine's OpenGL, which under load was seen to kill the
+  // process after every check had passed.
+  fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), failures ? 1 : 0);
+  return failures ? 1 : 0;
 }

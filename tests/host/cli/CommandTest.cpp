@@ -391,10 +391,13 @@ TEST_F(Command, NumbersOutOfRangeAreRefusedByName) {
 }
 
 TEST_F(Command, InterruptStopsTheRenderAndRemovesItsUnfinishedFiles) {
-  // A render far longer than the second it is given before SIGTERM (a shell's
-  // background job ignores SIGINT, so Ctrl-C is stood in for by SIGTERM).
+  // A render far longer than the wait before SIGTERM (a shell's background job
+  // ignores SIGINT, so Ctrl-C is stood in for by SIGTERM). The signal goes once
+  // the render has begun its file (up to 60 s on a busy machine), so that it
+  // finds the command's handler in place.
   std::string command = "cd '" + folder.string() + "' && { " STARGARDEN_COMMAND " render " + kPassThrough +
-                        " --frames 1000000 --size 64x32 -q -o long.mp4 2>stderr.txt & pid=$!; sleep 1; "
+                        " --frames 1000000 --size 64x32 -q -o long.mp4 2>stderr.txt & pid=$!; "
+                        "for i in $(seq 600); do [ -e .long.mp4.part ] && break; sleep 0.1; done; "
                         "kill -TERM $pid; wait $pid; echo $? >status.txt; }";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(folder / "status.txt"), "130\n");
