@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Ffgl2State.h"
+
 namespace {
 
 FFMixed Pointer(const void* p) { return MixedPointer(p); }
@@ -184,53 +186,5 @@ FFResult Ffgl2Instance::Process(CoreInput& input) {
 }
 
 void ExpectFfgl2State(GLuint framebuffer, int width, int height) {
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  auto integer = [](GLenum name) {
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-  };
-  EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-  EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-  const GLenum bindings[] = {GL_TEXTURE_BINDING_1D,       GL_TEXTURE_BINDING_2D,       GL_TEXTURE_BINDING_3D,
-                             GL_TEXTURE_BINDING_CUBE_MAP, GL_TEXTURE_BINDING_RECTANGLE, GL_TEXTURE_BINDING_1D_ARRAY,
-                             GL_TEXTURE_BINDING_2D_ARRAY, GL_TEXTURE_BINDING_2D_MULTISAMPLE,
-                             GL_TEXTURE_BINDING_BUFFER,   GL_TEXTURE_BINDING_CUBE_MAP_ARRAY, GL_SAMPLER_BINDING};
-  for (GLenum unit = 0; unit < 8; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    for (GLenum binding : bindings) EXPECT_EQ(integer(binding), 0) << "texture unit " << unit << ", binding 0x" << std::hex << binding;
-  }
-  glActiveTexture(GL_TEXTURE0);
-  for (GLenum binding : {GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING, GL_UNIFORM_BUFFER_BINDING,
-                         GL_PIXEL_PACK_BUFFER_BINDING, GL_PIXEL_UNPACK_BUFFER_BINDING, GL_DRAW_INDIRECT_BUFFER_BINDING,
-                         GL_TRANSFORM_FEEDBACK_BUFFER_BINDING, GL_VERTEX_ARRAY_BINDING})
-    EXPECT_EQ(integer(binding), 0) << "binding 0x" << std::hex << binding;
-  GLint polygonMode[2] = {-1, -1};
-  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-  EXPECT_EQ(polygonMode[0], GL_FILL);
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_EQ(integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
-  EXPECT_EQ(integer(GL_BLEND_EQUATION_ALPHA), GL_FUNC_ADD);
-  EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_ONE);
-  EXPECT_EQ(integer(GL_BLEND_SRC_ALPHA), GL_ONE);
-  EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ZERO);
-  EXPECT_EQ(integer(GL_BLEND_DST_ALPHA), GL_ZERO);
-  GLboolean depthMask = GL_FALSE, colourMask[4] = {};
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-  EXPECT_TRUE(depthMask);
-  for (GLboolean on : colourMask) EXPECT_TRUE(on);
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_EQ(integer(GL_DEPTH_FUNC), GL_LESS);
-  EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(framebuffer));
-  EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(framebuffer));
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[0], 0);
-  EXPECT_EQ(viewport[1], 0);
-  EXPECT_EQ(viewport[2], width);
-  EXPECT_EQ(viewport[3], height);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "from the checks themselves";
+  for (const std::string& fault : Ffgl2StateFaults(framebuffer, width, height)) ADD_FAILURE() << fault;
 }

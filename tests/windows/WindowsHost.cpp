@@ -1,5 +1,7 @@
-// windows_host: one plugin DLL driven as a Windows FFGL 1.5 host drives it, on
-// a hidden window's WGL context.
+// windows_host: one plugin DLL driven as a Windows FFGL host drives it, on a
+// hidden window's WGL context: a 1.5 plugin as FFGL 1.5 hosts do, in a
+// compatibility context; a 2.x plugin as FFGL 2 hosts do, in a 4.1 core
+// forward-compatible context, so that anything the core profile removed fails.
 //
 //   windows_host PLUGIN.dll REFERENCE_DIR   the lifecycle, compared with the Linux build
 //   windows_host PLUGIN.dll --start-up-box  instantiation on a driver the plugin refuses
@@ -9,10 +11,11 @@
 // by write_windows_references); then every case of the reference at once, one
 // instance each, frame by frame: the pixels equal to the Linux pictures, and
 // after every frame OpenGL at its defaults with the host's framebuffer and
-// viewport. --start-up-box expects instantiation to fail with exactly one error
+// viewport (for a 2.x plugin: the state the FFGL 2 SDK asserts). --start-up-box expects instantiation to fail with exactly one error
 // box (run it where Mesa reports OpenGL 1.4). The plugin's MessageBoxA is
 // caught, never shown. The last line says whether every check passed.
 #include <GL/glew.h>
+#include <GL/wglew.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -26,6 +29,8 @@
 #include <vector>
 
 #include "FFGL.h"
+#include "FFGL2.h"
+#include "Ffgl2State.h"
 #include "FramePicture.h"
 #include "PeImage.h"
 
@@ -55,10 +60,12 @@ int WINAPI CatchMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 using PlugMain = FFMixed(__stdcall*)(FFUInt32, FFMixed, FFInstanceID);
 
-// A hidden window's WGL context, current until destroyed.
+// A hidden window's WGL context, current until destroyed: a compatibility
+// context, or a 4.1 core forward-compatible one made from it as FFGL 2 hosts
+// make theirs.
 class WglContext {
  public:
-  WglContext() {
+  explicit WglContext(bool core) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -77,6 +84,17 @@ class WglContext {
     SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd);
     context = wglCreateContext(dc);
     ok = context && wglMakeCurrent(dc, context) && glewInit() == GLEW_OK;
+    if (!ok || !core) return;
+    const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 4, WGL_CONTEXT_MINOR_VERSION_ARB, 1,
+                              WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
+                              WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB, 0};
+    HGLRC coreContext = WGLEW_ARB_create_context ? wglCreateContextAttribsARB(dc, nullptr, attributes) : nullptr;
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
+    context = coreContext;
+    glewExperimental = GL_TRUE;  // GLEW finds a core context's functions only when told to look
+    ok = context && wglMakeCurrent(dc, context) && glewInit() == GLEW_OK;
+    glGetError();  // glewInit's query of the extensions string, which a core context refuses
   }
   ~WglContext() {
     wglMakeCurrent(nullptr, nullptr);
@@ -108,19 +126,19 @@ struct HostTargets {
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     inputInfo.Handle = input;
-    glGenRenderbuffersEXT(1, &depth);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, kPictureWidth, kPictureHeight);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    glGenFramebuffersEXT(1, &framebuffer);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kPictureWidth, kPictureHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   ~HostTargets() {
-    glDeleteFramebuffersEXT(1, &framebuffer);
-    glDeleteRenderbuffersEXT(1, &depth);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &depth);
     glDeleteTextures(1, &colour);
     glDeleteTextures(1, &input);
   }
@@ -131,7 +149,7 @@ struct HostTargets {
   }
   // Bound, with the viewport set, and cleared as the Linux host clears it.
   void Clear() {
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, kPictureWidth, kPictureHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
@@ -142,8 +160,14 @@ struct HostTargets {
   }
 };
 
-// What every frame must leave: OpenGL at its defaults, with the host's
-// framebuffer bound and its viewport.
+// What every frame of a 2.x plugin must leave.
+void CheckFfgl2State(GLuint hostFramebuffer, const std::string& where) {
+  for (const std::string& fault : Ffgl2StateFaults(hostFramebuffer, kPictureWidth, kPictureHeight))
+    Check(false, where + ": " + fault);
+}
+
+// What every frame of a 1.5 plugin must leave: OpenGL at its defaults, with
+// the host's framebuffer bound and its viewport.
 void CheckDefaults(GLuint hostFramebuffer, const std::string& where) {
   auto integer = [](GLenum name) {
     GLint v = 0;
@@ -171,8 +195,8 @@ void CheckDefaults(GLuint hostFramebuffer, const std::string& where) {
       {"point smooth hint", GL_POINT_SMOOTH_HINT, GL_DONT_CARE},
       {"line smooth hint", GL_LINE_SMOOTH_HINT, GL_DONT_CARE},
       {"polygon smooth hint", GL_POLYGON_SMOOTH_HINT, GL_DONT_CARE},
-      {"draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING_EXT, static_cast<GLint>(hostFramebuffer)},
-      {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING_EXT, static_cast<GLint>(hostFramebuffer)},
+      {"draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING, static_cast<GLint>(hostFramebuffer)},
+      {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING, static_cast<GLint>(hostFramebuffer)},
   };
   for (const Value& v : values) Check(integer(v.pname) == v.expected, where + ": " + v.name);
   const struct {
@@ -284,6 +308,8 @@ class Plugin {
  public:
   explicit Plugin(const std::string& path) : module(LoadLibraryA(path.c_str())) {
     if (module) main = reinterpret_cast<PlugMain>(reinterpret_cast<void*>(GetProcAddress(module, "plugMain")));
+    const auto* info = main ? static_cast<const PluginInfoStruct*>(Call(FF_GETINFO, 0).PointerValue) : nullptr;
+    if (info) apiMajor = info->APIMajorVersion;
   }
   ~Plugin() {
     if (module) FreeLibrary(module);
@@ -294,13 +320,32 @@ class Plugin {
   FFMixed Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance = nullptr) const {
     return Call(code, MixedValue(value), instance);
   }
+  // A 2.x instance is told of its host and the sample rate, as FFGL 2 hosts do.
   FFInstanceID Instantiate() const {
     FFGLViewportStruct viewport{0, 0, kPictureWidth, kPictureHeight};
     FFMixed id = Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
-    return id.UIntValue == FF_FAIL ? nullptr : id.PointerValue;
+    if (id.UIntValue == FF_FAIL) return nullptr;
+    if (Ffgl2()) {
+      SetHostinfoStruct host{"windows_host", "1.0"};
+      Check(Call(FF_SET_HOSTINFO, MixedPointer(&host), id.PointerValue).UIntValue == FF_SUCCESS, "host information");
+      Check(Call(FF_SET_SAMPLERATE, 48000, id.PointerValue).UIntValue == FF_SUCCESS, "sample rate");
+    }
+    return id.PointerValue;
   }
+  // A 2.x plugin's frame begins with the beat and the time, as the Linux host sends them.
+  FFResult Process(ProcessOpenGLStruct& process, FFInstanceID instance, int frame) const {
+    if (Ffgl2()) {
+      double seconds = frame / 30.0;
+      SetBeatinfoStruct beat{120.0f, static_cast<float>(seconds * 0.5 - static_cast<int>(seconds * 0.5))};
+      Call(FF_SET_BEATINFO, MixedPointer(&beat), instance);
+      Call(FF_SETTIME, MixedPointer(&seconds), instance);
+    }
+    return Call(FF_PROCESSOPENGL, MixedPointer(&process), instance).UIntValue;
+  }
+  bool Ffgl2() const { return apiMajor == 2; }
   HMODULE module;
   PlugMain main = nullptr;
+  FFUInt32 apiMajor = 0;
 };
 
 void CheckInterface(const Plugin& plugin) {
@@ -370,14 +415,17 @@ void CheckFrames(const Plugin& plugin, const Reference& r, const std::string& fo
       host.Clear();
       FFGLTextureStruct* inputs[] = {&host.inputInfo};
       ProcessOpenGLStruct process{1, inputs, host.framebuffer};
-      Check(plugin.Call(FF_PROCESSOPENGL, MixedPointer(&process), instances[c]).UIntValue == FF_SUCCESS, where + ": draws");
-      CheckDefaults(host.framebuffer, where);
+      Check(plugin.Process(process, instances[c], k) == FF_SUCCESS, where + ": draws");
+      if (plugin.Ffgl2())
+        CheckFfgl2State(host.framebuffer, where);
+      else
+        CheckDefaults(host.framebuffer, where);
       const std::vector<uint8_t> drawn = host.Read(), expected = ReadPicture(folder + "/" + frame.file);
       Check(drawn.size() == expected.size(), where + ": reference picture " + frame.file);
       for (size_t i = 0; i < std::min(drawn.size(), expected.size()); ++i)
         largest[c] = std::max(largest[c], std::abs(drawn[i] - expected[i]));
     }
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   for (size_t c = 0; c < r.cases.size(); ++c) {
     printf("%s: %d frames, largest channel difference from Linux %d\n", r.cases[c].label.c_str(), kPictureFrames,
@@ -420,11 +468,16 @@ int main(int argc, char** argv) {
       Check(RedirectImport(plugin.module, "USER32.dll", "MessageBoxA", reinterpret_cast<void*>(CatchMessageBox)),
             "the plugin's MessageBoxA import is caught");
     }
-    WglContext context;
-    Check(context.ok, "a WGL context");
+    WglContext context(plugin.Ffgl2());
+    Check(context.ok, plugin.Ffgl2() ? "a 4.1 core forward-compatible WGL context" : "a WGL context");
     if (plugin.main && context.ok && failures == 0) {
       printf("%s on %s\n", name.c_str(), glGetString(GL_VERSION));
-      Check(plugin.Call(FF_INITIALISE, 0).UIntValue == FF_SUCCESS, "FF_INITIALISE");
+      if (plugin.Ffgl2()) {
+        Check(plugin.Call(FF_INITIALISE, 0).UIntValue == FF_FAIL, "a 2.x plugin refuses FF_INITIALISE");
+        Check(plugin.Call(FF_INITIALISE_V2, 0).UIntValue == FF_SUCCESS, "FF_INITIALISE_V2");
+      } else {
+        Check(plugin.Call(FF_INITIALISE, 0).UIntValue == FF_SUCCESS, "FF_INITIALISE");
+      }
       if (mode == "--start-up-box") {
         CheckStartUpBox(plugin);
       } else {

@@ -1,5 +1,6 @@
 // write_windows_references DIR: what the Linux build draws, for the Windows
-// test host to compare against. For every effect of the list, DIR/PLUGIN.txt
+// test host to compare against. For every effect of the list and its FFGL 2.1
+// form (with the same cases and values), DIR/PLUGIN.txt
 // holds its information record and parameter table as the Linux plugin answers
 // them (with the value each parameter reads back from a first instance, made
 // and released before the cases), and one case per picture setting (the
@@ -43,8 +44,13 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     throw std::runtime_error("cannot write " + path);
 }
 
-void WriteEffect(const Effect& effect, const std::string& folder) {
-  const std::string path = std::string(STARGARDEN_PLUGIN_DIR) + "/" + effect.file;
+// The FFGL 2.1 forms the build made: "QZTunnel2,…".
+bool HasFfgl2Form(const std::string& stem) {
+  const std::string forms = "," + std::string(STARGARDEN_FFGL2_PLUGINS) + ",";
+  return forms.find("," + stem + "2,") != std::string::npos;
+}
+
+void WriteEffect(const Effect& effect, const std::string& path, const std::string& folder) {
   const Plugin plugin(path);
   const std::string stem = PluginStem(path);
   FILE* out = fopen((folder + "/" + stem + ".txt").c_str(), "w");
@@ -62,11 +68,14 @@ void WriteEffect(const Effect& effect, const std::string& folder) {
 
   std::vector<GalleryVariant> cases = GalleryVariants(effect.name);
   cases.insert(cases.begin(), GalleryVariant{"defaults", {}});
+  // Each value is set as the number it is, before its frame, so that both
+  // forms of an effect get the same bits (a 2.x option would take a setting's
+  // number as an element's index).
   std::vector<std::vector<Setting>> settings(cases.size());
   std::vector<std::unique_ptr<EffectChain>> chains;
   for (size_t c = 0; c < cases.size(); ++c) {
     for (const std::string& text : cases[c].settings) settings[c].push_back(ParseSetting(text));
-    chains.push_back(std::make_unique<EffectChain>(std::vector<std::string>{path}, settings[c]));
+    chains.push_back(std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}));
     chains.back()->Start(kPictureWidth, kPictureHeight, false, Tempo{});
   }
   std::vector<std::string> lines(cases.size());
@@ -81,14 +90,17 @@ void WriteEffect(const Effect& effect, const std::string& folder) {
     FramePicture(k, picture.data());
     input.Upload(picture.data());
     for (size_t c = 0; c < cases.size(); ++c) {
-      chains[c]->Draw(input.Struct(), nullptr, k, kPictureFrames).Read(picture.data());
       const std::string file = stem + "-" + std::to_string(c) + "-" + std::to_string(k) + ".rgba";
-      WriteFile(folder + "/" + file, picture);
       lines[c] += "frame " + std::to_string(k) + " " + file + " " + std::to_string(settings[c].size());
-      for (const Setting& s : settings[c])
-        lines[c] += " " + std::to_string(plugin.ParameterIndex(s.name)) + " " +
-                    std::to_string(Bits(SettingValue(s, k, kPictureFrames)));
+      for (const Setting& s : settings[c]) {
+        const FFUInt32 index = plugin.ParameterIndex(s.name);
+        const float value = SettingValue(s, k, kPictureFrames);
+        chains[c]->Set(0, index, value);
+        lines[c] += " " + std::to_string(index) + " " + std::to_string(Bits(value));
+      }
       lines[c] += "\n";
+      chains[c]->Draw(input.Struct(), nullptr, k, kPictureFrames).Read(picture.data());
+      WriteFile(folder + "/" + file, picture);
     }
   }
   for (const std::string& text : lines) fputs(text.c_str(), out);
@@ -104,7 +116,13 @@ int main(int argc, char** argv) {
   }
   try {
     GlContext context;
-    for (const Effect& effect : Effects()) WriteEffect(effect, argv[1]);
+    for (const Effect& effect : Effects()) {
+      WriteEffect(effect, std::string(STARGARDEN_PLUGIN_DIR) + "/" + effect.file, argv[1]);
+      const std::string stem = PluginStem(effect.file);  // "QZTunnel" of "QZTunnel.so" → "QZTunnel2.so"
+      if (HasFfgl2Form(stem))
+        WriteEffect(effect, std::string(STARGARDEN_FFGL2_PLUGIN_DIR) + "/" + stem + "2" + effect.file.substr(stem.size()),
+                    argv[1]);
+    }
   } catch (const std::exception& e) {
     fprintf(stderr, "write_windows_references: %s\n", e.what());
     return 1;
