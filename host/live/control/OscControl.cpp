@@ -17,15 +17,24 @@
 
 namespace {
 
+// An argument's value, copied out: liblo packs arguments at 4-byte steps, so
+// an argument is not always aligned as its union type would need.
+template <class T>
+T Load(const lo_arg* arg) {
+  T value;
+  std::memcpy(&value, arg, sizeof value);
+  return value;
+}
+
 // A number argument of any OSC numeric type, or a switch's T/F; nothing for a
 // string or blob, or a number that is not finite.
 std::optional<float> Number(char type, const lo_arg* arg) {
   double value;
   switch (type) {
-    case LO_FLOAT: value = arg->f; break;
-    case LO_DOUBLE: value = arg->d; break;
-    case LO_INT32: value = arg->i; break;
-    case LO_INT64: value = static_cast<double>(arg->h); break;
+    case LO_FLOAT: value = Load<float>(arg); break;
+    case LO_DOUBLE: value = Load<double>(arg); break;
+    case LO_INT32: value = Load<int32_t>(arg); break;
+    case LO_INT64: value = static_cast<double>(Load<int64_t>(arg)); break;
     case LO_TRUE: value = 1; break;
     case LO_FALSE: value = 0; break;
     default: return std::nullopt;
@@ -58,7 +67,7 @@ std::optional<ControlMessage> Read(const std::string& path, lo_message message) 
   } else if (path == "/tap") {
     if (none) return M{M::kTap, "", {}, {}, std::chrono::steady_clock::now()};
   } else if (path == "/preset/load") {
-    if (std::strcmp(types, "s") == 0) return M{M::kLoadPreset, &lo_message_get_argv(message)[0]->s};
+    if (std::strcmp(types, "s") == 0) return M{M::kLoadPreset, reinterpret_cast<const char*>(lo_message_get_argv(message)[0])};
   } else if (path == "/pause") {
     if (std::optional<std::vector<float>> state = Numbers(message, 0, 1)) return M{M::kPause, "", *state};
   } else if (path == "/screenshot") {

@@ -57,7 +57,8 @@ TEST(OscAddress, SplitsParameterAddressesAndRampsOnly) {
 TEST(OscAddress, PresetNamesFromOutsideStayInThePresetsFolder) {
   EXPECT_EQ(PresetFileFor("dusk"), "presets/dusk.json");
   EXPECT_EQ(PresetFileFor("QZTunnel v2.1 slow-pan"), "presets/QZTunnel v2.1 slow-pan.json");
-  for (const char* bad : {"", "../secrets", "a/b", ".hidden", "..", "/etc/passwd", "a\\b", "x\ny", std::string(65, 'a').c_str()})
+  const std::string tooLong(65, 'a');
+  for (const char* bad : {"", "../secrets", "a/b", ".hidden", "..", "/etc/passwd", "a\\b", "x\ny", tooLong.c_str()})
     EXPECT_FALSE(PresetFileFor(bad)) << bad;
 }
 
