@@ -24,8 +24,15 @@ void main() { fragColor = texture(inputTexture, texCoord); })";
 
 }  // namespace
 
+const char* const kHistoryFragmentSource = R"(#version 410
+uniform sampler3D inputTexture;
+in vec3 historyCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(inputTexture, historyCoord); })";
+
 bool CorePass::Create() {
   glGenVertexArrays(1, &emptyVertexArray);
+  glGenFramebuffers(1, &readFramebuffer);
   // GL_CLAMP of the 1.5 quad: linear filtering at the picture's edge meets the
   // black border, as GL_CLAMP_TO_BORDER does in the core profile.
   glGenSamplers(1, &inputSampler);
@@ -42,13 +49,18 @@ void CorePass::Release() {
   captureShader.FreeGLResources();
   if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
   if (inputSampler) glDeleteSamplers(1, &inputSampler);
-  emptyVertexArray = inputSampler = 0;
+  if (readFramebuffer) glDeleteFramebuffers(1, &readFramebuffer);
+  emptyVertexArray = inputSampler = readFramebuffer = 0;
 }
 
 bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
   glGenFramebuffers(1, &history.framebuffer);
   glGenTextures(1, &history.texture);
-  return history.AllocateImage(width, height, depth, filter, wrapST);
+  return ShapeHistory(history, width, height, depth, filter, wrapST);
+}
+
+bool CorePass::ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
+  return history.AllocateImage(width, height, depth, filter, wrapST == GL_CLAMP ? GL_CLAMP_TO_BORDER : wrapST);
 }
 
 void CorePass::ReleaseHistory(FrameHistory& history) {
@@ -82,6 +94,16 @@ void CorePass::Capture(FrameHistory& history, const FFGLTextureStruct& input) {
   captureShader.UnbindShader();
 }
 
+void CorePass::Blit(FrameHistory& history, const FFGLTextureStruct& input) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input.Handle, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, history.framebuffer);
+  glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, history.texture, 0, history.writeIndex);
+  glBlitFramebuffer(0, 0, input.Width, input.Height, 0, 0, history.width, history.height, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+}
+
 void CorePass::BeginTarget(MultisampleTarget& target, int width, int height) {
   if (!target.framebuffer || width != target.width || height != target.height) {
     ReleaseTarget(target);
@@ -108,7 +130,10 @@ CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, c
     : hostFramebuffer(frame.HostFBO) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (setup.history) {
-    core.Capture(*setup.history, *frame.inputTextures[0]);
+    if (setup.capture == Capture::kBlit)
+      core.Blit(*setup.history, *frame.inputTextures[0]);
+    else
+      core.Capture(*setup.history, *frame.inputTextures[0]);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }

@@ -13,7 +13,8 @@
 // The history, the multisample target and the copy of the input are the 1.5
 // forms' (FrameHistory, MultisampleTarget), made with the core framebuffer
 // calls; the input reaches the history's write slice through a GLSL 4.10 quad
-// with the texture coordinates of the fixed-function one.
+// with the texture coordinates of the fixed-function one, or through a blit
+// where the 1.5 form blits (Capture::kBlit).
 #pragma once
 
 #include <GL/glew.h>
@@ -30,13 +31,21 @@ class CorePass {
   bool Create();
   void Release();
 
+  // wrapST as FrameHistory takes it; GL_CLAMP, which the core profile lacks,
+  // becomes GL_CLAMP_TO_BORDER (the same texels: linear filtering at the edge
+  // meets the transparent black border).
   bool CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
+  // A new all-zero image on the history's names (FrameHistory::ShapeHistory's
+  // counterpart); the capture attaches the write slice each frame.
+  bool ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
   void ReleaseHistory(FrameHistory& history);
   void ReleaseTarget(MultisampleTarget& target);
 
  private:
   friend class CoreVideoPass;
   void Capture(FrameHistory& history, const FFGLTextureStruct& input);
+  // Capture::kBlit: the input's pixels scaled into the write slice by a linear blit.
+  void Blit(FrameHistory& history, const FFGLTextureStruct& input);
   void BeginTarget(MultisampleTarget& target, int width, int height);
 
   FFGLExtensions extensions;
@@ -44,6 +53,7 @@ class CorePass {
   GLint inputTextureLocation = -1, extentLocation = -1;
   GLuint emptyVertexArray = 0;  // the core profile draws only with a vertex array bound
   GLuint inputSampler = 0;      // the capture's filters, leaving the host's texture as it is
+  GLuint readFramebuffer = 0;   // the blit's source: the host's texture, attached for the blit only
 };
 
 // VideoPass for the core profile: the same steps around the effect's drawing.
@@ -68,6 +78,11 @@ class CoreVideoPass {
   GLint viewport[4] = {};
   MultisampleTarget* target = nullptr;
 };
+
+// The fragment stage of the effects that show the history as it is: the texel
+// at the texture coordinates and frame coordinate r the vertex stage passes on
+// as "historyCoord".
+extern const char* const kHistoryFragmentSource;
 
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.

@@ -1,0 +1,96 @@
+#include "QZArrayBoxes2.h"
+
+#include <new>
+
+#include "Buffers.h"
+#include "Projection.h"
+#include "StartUp.h"
+
+namespace {
+
+// QZArrayBoxes' program in GLSL 4.10: the corner through the modelview plus
+// the box centre turned about the grid centre (both with w = 1, as there),
+// then the projection.
+const char* const kVertexSource = R"(#version 410
+uniform mat4 projection;
+uniform mat4 modelview;
+uniform mat4 rotate;
+layout(location = 0) in vec3 corner;
+layout(location = 1) in vec2 texCoord;
+layout(location = 2) in vec4 aPosition;
+out vec3 historyCoord;
+void main() {
+  historyCoord = vec3(texCoord, aPosition.w);
+  gl_Position = projection * (modelview * vec4(corner, 1.0) + rotate * vec4(aPosition.xyz, 1.0));
+})";
+
+constexpr int kMaxQuads = kMaxBoxes * kBoxVertices / 4;
+
+}  // namespace
+
+FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
+  if (RunStartUpChecks(false) != FF_SUCCESS || !core.Create()) return FF_FAIL;
+  if (!SetUpShader(extensions, shader,
+                   {kVertexSource, kHistoryFragmentSource, nullptr, nullptr,
+                    {{"inputTexture", &inputTextureLocation, 0},
+                     {"rotate", &rotateLocation},
+                     {"projection", &projectionLocation},
+                     {"modelview", &modelviewLocation}}}))
+    return FF_FAIL;
+  if (!CreateBoxBuffers()) return FF_FAIL;
+
+  std::unique_ptr<GLuint[]> indices(new (std::nothrow) GLuint[6 * kMaxQuads]);
+  if (!indices) return FF_FAIL;
+  QuadTriangleIndices(kMaxQuads, indices.get());
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), BufferOffset(0));
+  for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
+  glGenBuffers(1, &indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6 * kMaxQuads * sizeof(GLuint), indices.get(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  return core.CreateHistory(history, kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_NEAREST, GL_CLAMP) ? FF_SUCCESS
+                                                                                                          : FF_FAIL;
+}
+
+FFResult QZArrayBoxes2::DeInitGL() {
+  shader.FreeGLResources();
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  vertexArray = 0;
+  ReleaseBoxBuffers();
+  DeleteBuffer(indexBuffer);
+  core.ReleaseTarget(multisample);
+  core.ReleaseHistory(history);
+  core.Release();
+  return FF_SUCCESS;
+}
+
+FFResult QZArrayBoxes2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!HasInputTexture(*frame)) return FF_FAIL;
+  const FFGLTextureStruct& input = *frame->inputTextures[0];
+  grid.aspect = static_cast<float>(static_cast<double>(input.Width) / input.Height);
+  CoreVideoPass pass(core, *frame, {&history, Capture::kBlit, &multisample, smoothEdges});
+
+  grid.nearPlane = static_cast<float>(NearPlane(fov));
+  Matrix4 modelview;
+  ApplyModelview(modelview);
+  if (!onlyFront) glEnable(GL_CULL_FACE);  // back faces, as a lone front quad stays visible from behind
+  glEnable(GL_DEPTH_TEST);
+  shader.BindShader();
+  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrixAspect(fov, grid.aspect).Floats().data());
+  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  UpdateBoxes();
+  BindHistory();
+  glBindVertexArray(vertexArray);
+  glDrawElements(GL_TRIANGLES, VertexCount() / 4 * 6, GL_UNSIGNED_INT, nullptr);
+
+  if (delayPattern.mode != 0) history.AdvanceWriteIndex();
+  return FF_SUCCESS;
+}
