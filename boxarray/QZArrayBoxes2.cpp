@@ -1,7 +1,5 @@
 #include "QZArrayBoxes2.h"
 
-#include <new>
-
 #include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
@@ -39,9 +37,7 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
     return FF_FAIL;
   if (!CreateBoxBuffers()) return FF_FAIL;
 
-  std::unique_ptr<GLuint[]> indices(new (std::nothrow) GLuint[6 * kMaxQuads]);
-  if (!indices) return FF_FAIL;
-  QuadTriangleIndices(kMaxQuads, indices.get());
+  if (!CreateQuadIndexBuffer(indexBuffer, kMaxQuads)) return FF_FAIL;
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
@@ -50,9 +46,7 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), BufferOffset(0));
   for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-  glGenBuffers(1, &indexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6 * kMaxQuads * sizeof(GLuint), indices.get(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 

@@ -1,6 +1,7 @@
 #include "CorePass.h"
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "StartUp.h"
 
@@ -54,9 +55,13 @@ void CorePass::Release() {
 }
 
 bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
+  GenerateNames(history);
+  return ShapeHistory(history, width, height, depth, filter, wrapST);
+}
+
+void CorePass::GenerateNames(FrameHistory& history) {
   glGenFramebuffers(1, &history.framebuffer);
   glGenTextures(1, &history.texture);
-  return ShapeHistory(history, width, height, depth, filter, wrapST);
 }
 
 bool CorePass::ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
@@ -177,4 +182,16 @@ void QuadTriangleIndices(int quadCount, GLuint* indices) {
     const GLuint quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
     for (int i = 0; i < 6; ++i) indices[6 * q + i] = quad[i];
   }
+}
+
+bool CreateQuadIndexBuffer(GLuint& name, int quadCount) {
+  std::unique_ptr<GLuint[]> indices(new (std::nothrow) GLuint[6 * static_cast<size_t>(quadCount)]);
+  if (!indices) return false;
+  QuadTriangleIndices(quadCount, indices.get());
+  glGenBuffers(1, &name);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+  glBufferData(GL_COPY_WRITE_BUFFER, 6 * static_cast<GLsizeiptr>(quadCount) * sizeof(GLuint), indices.get(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  return true;
 }

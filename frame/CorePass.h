@@ -35,6 +35,8 @@ class CorePass {
   // becomes GL_CLAMP_TO_BORDER (the same texels: linear filtering at the edge
   // meets the transparent black border).
   bool CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
+  // CreateHistory in two steps, for a history re-shaped on the same names.
+  void GenerateNames(FrameHistory& history);
   // A new all-zero image on the history's names (FrameHistory::ShapeHistory's
   // counterpart); the capture attaches the write slice each frame.
   bool ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
@@ -87,3 +89,6 @@ extern const char* const kHistoryFragmentSource;
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.
 void QuadTriangleIndices(int quadCount, GLuint* indices);
+// A buffer of those indices for quadCount quads, left unbound (a vertex array
+// binds it as its element buffer); false when they do not fit in memory.
+bool CreateQuadIndexBuffer(GLuint& name, int quadCount);

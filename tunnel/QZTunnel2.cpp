@@ -1,7 +1,5 @@
 #include "QZTunnel2.h"
 
-#include <vector>
-
 #include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
@@ -35,6 +33,7 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
                      {"modelview", &modelviewLocation}}}))
     return FF_FAIL;
 
+  if (!CreateQuadIndexBuffer(indexBuffer, kMaxQuads)) return FF_FAIL;
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
   glGenBuffers(1, &vertexBuffer);
@@ -44,11 +43,7 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, tunnel::kVertexBytes, BufferOffset(12));
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, tunnel::kVertexBytes, BufferOffset(20));
   for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-  std::vector<GLuint> indices(6 * kMaxQuads);
-  QuadTriangleIndices(kMaxQuads, indices.data());
-  glGenBuffers(1, &indexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(GLuint), indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
