@@ -32,23 +32,19 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
                    {kVertexSource, kHistoryFragmentSource, nullptr, nullptr,
                     {{"inputTexture", &inputTextureLocation, 0},
                      {"rotate", &rotateLocation},
-                     {"projection", &projectionLocation},
-                     {"modelview", &modelviewLocation}}}))
+                     {"projection", &quads.projectionLocation},
+                     {"modelview", &quads.modelviewLocation}}}))
     return FF_FAIL;
   if (!CreateBoxBuffers()) return FF_FAIL;
 
-  if (!CreateQuadIndexBuffer(indexBuffer, kMaxQuads)) return FF_FAIL;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  if (!quads.Begin(kMaxQuads)) return FF_FAIL;
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, x)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), BufferOffset(0));
   for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  quads.End();
 
   return core.CreateHistory(history, kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_NEAREST, GL_CLAMP) ? FF_SUCCESS
                                                                                                           : FF_FAIL;
@@ -56,10 +52,8 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayBoxes2::DeInitGL() {
   shader.FreeGLResources();
-  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-  vertexArray = 0;
+  quads.Release();
   ReleaseBoxBuffers();
-  DeleteBuffer(indexBuffer);
   core.ReleaseTarget(multisample);
   core.ReleaseHistory(history);
   core.Release();
@@ -78,12 +72,10 @@ FFResult QZArrayBoxes2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (!onlyFront) glEnable(GL_CULL_FACE);  // back faces, as a lone front quad stays visible from behind
   glEnable(GL_DEPTH_TEST);
   shader.BindShader();
-  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrixAspect(fov, grid.aspect).Floats().data());
-  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  quads.SetMatrices(ProjectionMatrixAspect(fov, grid.aspect), modelview);
   UpdateBoxes();
   BindHistory();
-  glBindVertexArray(vertexArray);
-  glDrawElements(GL_TRIANGLES, VertexCount() / 4 * 6, GL_UNSIGNED_INT, nullptr);
+  quads.Draw(VertexCount() / 4);
 
   if (delayPattern.mode != 0) history.AdvanceWriteIndex();
   return FF_SUCCESS;

@@ -19,7 +19,5 @@ class QZArrayBoxes2 : public QZArrayBoxes {
 
  private:
   CorePass core;
-  GLuint vertexArray = 0;
-  GLuint indexBuffer = 0;
-  GLint projectionLocation = -1, modelviewLocation = -1;
+  CoreQuads quads;
 };

@@ -44,13 +44,11 @@ FFResult QZFontanScreens2::InitGL(const FFGLViewportStruct*) {
                    {kVertexSource, kFragmentSource, nullptr, nullptr,
                     {{"inputTexture", &inputTextureLocation, 0},
                      {"brt", &brtLocation},
-                     {"projection", &projectionLocation},
-                     {"modelview", &modelviewLocation}}}))
+                     {"projection", &quads.projectionLocation},
+                     {"modelview", &quads.modelviewLocation}}}))
     return FF_FAIL;
 
-  if (!CreateQuadIndexBuffer(indexBuffer, kMaxQuads)) return FF_FAIL;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  if (!quads.Begin(kMaxQuads)) return FF_FAIL;
   glGenBuffers(1, &vertexBuffer);  // sized by every frame's upload
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   const GLsizei stride = sizeof(fountain::ScreenVertex);
@@ -59,9 +57,7 @@ FFResult QZFontanScreens2::InitGL(const FFGLViewportStruct*) {
   glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(fountain::ScreenVertex, px)));
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(fountain::ScreenVertex, r)));
   for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  quads.End();
 
   core.GenerateNames(history);
   return StartScreens();
@@ -70,10 +66,8 @@ FFResult QZFontanScreens2::InitGL(const FFGLViewportStruct*) {
 FFResult QZFontanScreens2::DeInitGL() {
   glReady = false;
   shader.FreeGLResources();
-  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-  vertexArray = 0;
+  quads.Release();
   DeleteBuffer(vertexBuffer);
-  DeleteBuffer(indexBuffer);
   core.ReleaseHistory(history);
   core.Release();
   ring.reset();
@@ -92,11 +86,9 @@ FFResult QZFontanScreens2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   Matrix4 modelview;
   ApplyCamera(modelview);
   shader.BindShader();
-  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrix(fov).Floats().data());
-  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  quads.SetMatrices(ProjectionMatrix(fov), modelview);
   const GLsizei vertexCount = PrepareScreens();
-  glBindVertexArray(vertexArray);
-  glDrawElements(GL_TRIANGLES, vertexCount / 4 * 6, GL_UNSIGNED_INT, nullptr);
+  quads.Draw(vertexCount / 4);
 
   if (freeze) history.AdvanceWriteIndex();
   return FF_SUCCESS;

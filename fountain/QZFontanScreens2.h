@@ -21,7 +21,5 @@ class QZFontanScreens2 : public QZFontanScreens {
   bool ReshapeHistory(int width, int height, int depth) override;
 
   CorePass core;
-  GLuint vertexArray = 0;
-  GLuint indexBuffer = 0;
-  GLint projectionLocation = -1, modelviewLocation = -1;
+  CoreQuads quads;
 };

@@ -184,14 +184,36 @@ void QuadTriangleIndices(int quadCount, GLuint* indices) {
   }
 }
 
-bool CreateQuadIndexBuffer(GLuint& name, int quadCount) {
+bool CoreQuads::Begin(int quadCount) {
   std::unique_ptr<GLuint[]> indices(new (std::nothrow) GLuint[6 * static_cast<size_t>(quadCount)]);
   if (!indices) return false;
   QuadTriangleIndices(quadCount, indices.get());
-  glGenBuffers(1, &name);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-  glBufferData(GL_COPY_WRITE_BUFFER, 6 * static_cast<GLsizeiptr>(quadCount) * sizeof(GLuint), indices.get(),
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+  glGenBuffers(1, &indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6 * static_cast<GLsizeiptr>(quadCount) * sizeof(GLuint), indices.get(),
                GL_STATIC_DRAW);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   return true;
+}
+
+void CoreQuads::End() {
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void CoreQuads::SetMatrices(const Matrix4& projection, const Matrix4& modelview) const {
+  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projection.Floats().data());
+  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+}
+
+void CoreQuads::Draw(int quadCount) const {
+  glBindVertexArray(vertexArray);
+  glDrawElements(GL_TRIANGLES, 6 * quadCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void CoreQuads::Release() {
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  vertexArray = indexBuffer = 0;
 }

@@ -22,6 +22,7 @@
 #include "FFGL.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "MultisampleTarget.h"
 #include "VideoPass.h"
 
@@ -89,6 +90,30 @@ extern const char* const kHistoryFragmentSource;
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.
 void QuadTriangleIndices(int quadCount, GLuint* indices);
-// A buffer of those indices for quadCount quads, left unbound (a vertex array
-// binds it as its element buffer); false when they do not fit in memory.
-bool CreateQuadIndexBuffer(GLuint& name, int quadCount);
+
+// The vertex array a form draws its quads from, with the index buffer that
+// splits them into triangles and the program's projection and modelview
+// uniforms (the program's setup finds them into the two locations):
+//
+//   if (!quads.Begin(kMaxQuads)) return FF_FAIL;   // InitGL: binds the vertex array
+//   ...bind the vertex buffers, set and enable the attributes...
+//   quads.End();
+//   quads.SetMatrices(projection, modelview); quads.Draw(quadCount);   // ProcessOpenGL, program bound
+//   quads.Release();                                                   // DeInitGL
+class CoreQuads {
+ public:
+  // Makes the index buffer for quadCount quads and binds a new vertex array
+  // with it; false, with nothing bound, when the indices do not fit in memory.
+  bool Begin(int quadCount);
+  // Unbinds the vertex array and the array buffer.
+  void End();
+  void SetMatrices(const Matrix4& projection, const Matrix4& modelview) const;
+  void Draw(int quadCount) const;
+  void Release();
+
+  GLint projectionLocation = -1, modelviewLocation = -1;
+
+ private:
+  GLuint vertexArray = 0;
+  GLuint indexBuffer = 0;
+};

@@ -56,13 +56,11 @@ FFResult QZArrayScreens2::InitGL(const FFGLViewportStruct*) {
                      {"frontDepth", &frontDepthLocation},
                      {"backDepth", &backDepthLocation},
                      {"rotate", &rotateLocation},
-                     {"projection", &projectionLocation},
-                     {"modelview", &modelviewLocation}}}))
+                     {"projection", &quads.projectionLocation},
+                     {"modelview", &quads.modelviewLocation}}}))
     return FF_FAIL;
 
-  if (!CreateQuadIndexBuffer(indexBuffer, kMaxScreens)) return FF_FAIL;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  if (!quads.Begin(kMaxScreens)) return FF_FAIL;
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
@@ -72,19 +70,15 @@ FFResult QZArrayScreens2::InitGL(const FFGLViewportStruct*) {
   glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, cx)));
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, r)));
   for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  quads.End();
 
   return core.CreateHistory(history, 512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT) ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult QZArrayScreens2::DeInitGL() {
   shader.FreeGLResources();
-  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-  vertexArray = 0;
+  quads.Release();
   DeleteBuffer(vertexBuffer);
-  DeleteBuffer(indexBuffer);
   core.ReleaseTarget(multisample);
   core.ReleaseHistory(history);
   core.Release();
@@ -100,11 +94,9 @@ FFResult QZArrayScreens2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   Matrix4 modelview;
   ApplyModelview(modelview);
   shader.BindShader();
-  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrixAspect(fov, grid.aspect).Floats().data());
-  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  quads.SetMatrices(ProjectionMatrixAspect(fov, grid.aspect), modelview);
   PrepareScreens(NearPlane(fov));
-  glBindVertexArray(vertexArray);
-  glDrawElements(GL_TRIANGLES, 6 * grid.countX * grid.countY * grid.countZ, GL_UNSIGNED_INT, nullptr);
+  quads.Draw(grid.countX * grid.countY * grid.countZ);
 
   if (delayPattern.mode != 0) history.AdvanceWriteIndex();
   return FF_SUCCESS;

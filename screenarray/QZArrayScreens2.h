@@ -18,7 +18,5 @@ class QZArrayScreens2 : public QZArrayScreens {
 
  private:
   CorePass core;
-  GLuint vertexArray = 0;
-  GLuint indexBuffer = 0;
-  GLint projectionLocation = -1, modelviewLocation = -1;
+  CoreQuads quads;
 };
