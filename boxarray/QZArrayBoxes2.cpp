@@ -22,6 +22,17 @@ void main() {
   gl_Position = projection * (modelview * vec4(corner, 1.0) + rotate * vec4(aPosition.xyz, 1.0));
 })";
 
+// The history texel as the 1.5 form samples it with GL_CLAMP, which the core
+// profile lacks: coordinates clamped to 0..1, then GL_CLAMP_TO_BORDER. It
+// matters with "Smooth edges", where a multisampled pixel centre outside a thin
+// face extrapolates its coordinates beyond the picture and linear filtering
+// then takes half its texel from the border.
+const char* const kFragmentSource = R"(#version 410
+uniform sampler3D inputTexture;
+in vec3 historyCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(inputTexture, vec3(clamp(historyCoord.st, 0.0, 1.0), historyCoord.p)); })";
+
 constexpr int kMaxQuads = kMaxBoxes * kBoxVertices / 4;
 
 }  // namespace
@@ -29,7 +40,7 @@ constexpr int kMaxQuads = kMaxBoxes * kBoxVertices / 4;
 FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(false) != FF_SUCCESS || !core.Create()) return FF_FAIL;
   if (!SetUpShader(extensions, shader,
-                   {kVertexSource, kHistoryFragmentSource, nullptr, nullptr,
+                   {kVertexSource, kFragmentSource, nullptr, nullptr,
                     {{"inputTexture", &inputTextureLocation, 0},
                      {"rotate", &rotateLocation},
                      {"projection", &quads.projectionLocation},

@@ -25,12 +25,6 @@ void main() { fragColor = texture(inputTexture, texCoord); })";
 
 }  // namespace
 
-const char* const kHistoryFragmentSource = R"(#version 410
-uniform sampler3D inputTexture;
-in vec3 historyCoord;
-out vec4 fragColor;
-void main() { fragColor = texture(inputTexture, historyCoord); })";
-
 bool CorePass::Create() {
   glGenVertexArrays(1, &emptyVertexArray);
   glGenFramebuffers(1, &readFramebuffer);

@@ -33,8 +33,9 @@ class CorePass {
   void Release();
 
   // wrapST as FrameHistory takes it; GL_CLAMP, which the core profile lacks,
-  // becomes GL_CLAMP_TO_BORDER (the same texels: linear filtering at the edge
-  // meets the transparent black border).
+  // becomes GL_CLAMP_TO_BORDER: the same texels for coordinates within 0..1
+  // (linear filtering at the edge meets the transparent black border); a
+  // program that can sample beyond clamps its coordinates to 0..1 first.
   bool CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
   // CreateHistory in two steps, for a history re-shaped on the same names.
   void GenerateNames(FrameHistory& history);
@@ -81,11 +82,6 @@ class CoreVideoPass {
   GLint viewport[4] = {};
   MultisampleTarget* target = nullptr;
 };
-
-// The fragment stage of the effects that show the history as it is: the texel
-// at the texture coordinates and frame coordinate r the vertex stage passes on
-// as "historyCoord".
-extern const char* const kHistoryFragmentSource;
 
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.

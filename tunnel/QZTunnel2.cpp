@@ -19,6 +19,11 @@ void main() {
   historyCoord = vec3(texCoord, frame);
   gl_Position = projection * (modelview * vec4(position, 1.0));
 })";
+const char* const kFragmentSource = R"(#version 410
+uniform sampler3D inputTexture;
+in vec3 historyCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(inputTexture, historyCoord); })";
 
 constexpr int kMaxQuads = tunnel::kMaxRings * tunnel::kMaxSegments;
 
@@ -27,7 +32,7 @@ constexpr int kMaxQuads = tunnel::kMaxRings * tunnel::kMaxSegments;
 FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(false) != FF_SUCCESS || !core.Create()) return FF_FAIL;
   if (!SetUpShader(extensions, shader,
-                   {kVertexSource, kHistoryFragmentSource, nullptr, nullptr,
+                   {kVertexSource, kFragmentSource, nullptr, nullptr,
                     {{"inputTexture", &inputTextureLocation, 0},
                      {"projection", &quads.projectionLocation},
                      {"modelview", &quads.modelviewLocation}}}))
