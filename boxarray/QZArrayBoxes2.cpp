@@ -80,7 +80,7 @@ FFResult QZArrayBoxes2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   grid.nearPlane = static_cast<float>(NearPlane(fov));
   Matrix4 modelview;
   ApplyModelview(modelview);
-  if (!onlyFront) glEnable(GL_CULL_FACE);  // back faces, as a lone front quad stays visible from behind
+  if (!onlyFront) glEnable(GL_CULL_FACE);  // back faces; a lone front quad stays visible from behind
   glEnable(GL_DEPTH_TEST);
   shader.BindShader();
   quads.SetMatrices(ProjectionMatrixAspect(fov, grid.aspect), modelview);

@@ -76,7 +76,9 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
                      {"backDepth", &backDepthLocation},
                      {"rotate", &rotateLocation}}}))
     return FF_FAIL;
-  return history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT) ? FF_SUCCESS : FF_FAIL;
+  const bool created =
+      history.CreateHistory(kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_LINEAR, GL_MIRRORED_REPEAT);
+  return created ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult QZArrayScreens::DeInitGL() {

@@ -33,6 +33,8 @@ class QZArrayScreens : public EffectPlugin {
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
  protected:
+  static constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
+
   void ParameterChanged(FFUInt32 index) override;
   // With the program bound: blending, the uniforms, the delays if dirty, the
   // screens written into the vertex buffer and the history bound on unit 0.

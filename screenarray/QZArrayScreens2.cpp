@@ -72,7 +72,9 @@ FFResult QZArrayScreens2::InitGL(const FFGLViewportStruct*) {
   for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
   quads.End();
 
-  return core.CreateHistory(history, 512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT) ? FF_SUCCESS : FF_FAIL;
+  const bool created =
+      core.CreateHistory(history, kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_LINEAR, GL_MIRRORED_REPEAT);
+  return created ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult QZArrayScreens2::DeInitGL() {
