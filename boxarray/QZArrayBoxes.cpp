@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kCountRange = kMaxBoxesPerAxis - 1;  // counts 1..40
 constexpr int kRandomFractions = 40;
-constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
 
 const char* const kVertexShader =
     "attribute vec4 aPosition;uniform mat4 rotate;varying float frame;void main(){  vec4 pos = aPosition;  "
@@ -65,30 +64,43 @@ void QZArrayBoxes::ParameterChanged(FFUInt32 index) {
 
 FFResult QZArrayBoxes::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
-  CreateBuffer(templateBuffer, GL_ARRAY_BUFFER, 0);  // sized by BuildBoxTemplate
-  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, kInstanceBytes);
-
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "aPosition", &positionAttribute,
                     {{"inputTexture", &inputTextureLocation, 0}, {"rotate", &rotateLocation}}}))
     return FF_FAIL;
-
-  templateStaging.reset(new (std::nothrow) TemplateVertex[kBoxVertices * kMaxBoxes]);
-  if (!templateStaging) return FF_FAIL;
-  delaysDirty = true;
-  BuildBoxTemplate();
+  if (!CreateBoxBuffers()) return FF_FAIL;
   return history.CreateHistory(kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_NEAREST, GL_CLAMP, true) ? FF_SUCCESS
                                                                                                          : FF_FAIL;
 }
 
 FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
-  templateStaging.reset();
   shader.FreeGLResources();
-  DeleteBuffer(templateBuffer);
-  DeleteBuffer(instanceBuffer);
+  ReleaseBoxBuffers();
   history.ReleaseHistory();
   return FF_SUCCESS;
+}
+
+bool QZArrayBoxes::CreateBoxBuffers() {
+  CreateBuffer(templateBuffer, GL_ARRAY_BUFFER, 0);  // sized by BuildBoxTemplate
+  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, kInstanceBytes);
+  templateStaging.reset(new (std::nothrow) TemplateVertex[kBoxVertices * kMaxBoxes]);
+  if (!templateStaging) return false;
+  delaysDirty = true;
+  BuildBoxTemplate();
+  return true;
+}
+
+void QZArrayBoxes::ReleaseBoxBuffers() {
+  templateStaging.reset();
+  DeleteBuffer(templateBuffer);
+  DeleteBuffer(instanceBuffer);
+}
+
+void QZArrayBoxes::UpdateBoxes() {
+  if (templateDirty) BuildBoxTemplate();
+  if (delaysDirty) ComputeDelays();
+  BuildBoxInstances();
 }
 
 void QZArrayBoxes::BuildBoxTemplate() {
@@ -125,16 +137,26 @@ void QZArrayBoxes::BuildBoxInstances() {
   glUnmapBuffer(GL_ARRAY_BUFFER);
 }
 
-void QZArrayBoxes::ApplyModelview() {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+template <class M>
+void QZArrayBoxes::ApplyModelview(M& m) const {
+  m.LoadIdentity();
   const BoxSize box = SizeOfBox(grid.size, grid.ratio, grid.aspect);
-  glRotatef(RotationDegrees(cubeRotateX), 1, 0, 0);
-  glRotatef(RotationDegrees(cubeRotateY), 0, 1, 0);
-  glRotatef(RotationDegrees(cubeRotateZ), 0, 0, 1);
-  glScalef(box.width, box.height, box.width);
+  m.Rotate(RotationDegrees(cubeRotateX), 1, 0, 0);
+  m.Rotate(RotationDegrees(cubeRotateY), 0, 1, 0);
+  m.Rotate(RotationDegrees(cubeRotateZ), 0, 0, 1);
+  m.Scale(box.width, box.height, box.width);
   // The front quad alone turns about its own centre when moved into the box centre.
-  if (onlyFront && frontShift) glTranslatef(0, 0, -0.5f);
+  if (onlyFront && frontShift) m.Translate(0, 0, -0.5f);
+}
+template void QZArrayBoxes::ApplyModelview(GlMatrix&) const;
+template void QZArrayBoxes::ApplyModelview(Matrix4&) const;
+
+void QZArrayBoxes::BindHistory() const {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  const GLint filter = smoothEdges ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
 FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
@@ -144,7 +166,8 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   VideoPass pass(*frame, {&history, Capture::kBlit, &multisample, smoothEdges, Flush::kBeforeResolve});
 
   grid.nearPlane = static_cast<float>(SetProjectionAspect(fov, grid.aspect));
-  ApplyModelview();
+  GlMatrix modelview(GL_MODELVIEW);
+  ApplyModelview(modelview);
   if (!onlyFront) {  // a lone front quad stays visible from behind
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -154,16 +177,10 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-  if (templateDirty) BuildBoxTemplate();
-  if (delaysDirty) ComputeDelays();
-  BuildBoxInstances();
+  UpdateBoxes();
 
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_3D, history.texture);
-  const GLint filter = smoothEdges ? GL_LINEAR : GL_NEAREST;
+  BindHistory();
   const GLenum hint = smoothEdges ? GL_NICEST : GL_FASTEST;
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, hint);
   glHint(GL_POLYGON_SMOOTH_HINT, hint);
 

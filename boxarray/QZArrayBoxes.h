@@ -15,6 +15,7 @@
 #include "FFGLExtensions.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "MultisampleTarget.h"
 
 class QZArrayBoxes : public EffectPlugin {
@@ -38,12 +39,23 @@ class QZArrayBoxes : public EffectPlugin {
   const FrameHistory& History() const { return history; }
   int VertexCount() const { return VerticesPerBox(onlyFront) * grid.countX * grid.countY * grid.countZ; }
 
- private:
+ protected:
+  static constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
+
   void ParameterChanged(FFUInt32 index) override;
+  // The buffers and the staging memory both forms draw from; false without memory.
+  bool CreateBoxBuffers();
+  void ReleaseBoxBuffers();
+  // With the program bound: what is dirty rebuilt, the instances and the "rotate" uniform written.
+  void UpdateBoxes();
   void BuildBoxTemplate();
   void ComputeDelays();
   void BuildBoxInstances();
-  void ApplyModelview();
+  // The grid's orientation and box size: GlMatrix for the fixed-function stack, Matrix4 for a uniform.
+  template <class M>
+  void ApplyModelview(M& m) const;
+  // Binds the history on unit 0, filtered linearly with "Smooth edges", else nearest.
+  void BindHistory() const;
 
   BoxGridSettings grid{1.0f, 0.0f, 4, 5, 4, 0.5f, 0.5f, 12.0f, 12.0f, 12.0f, 0.5f, 0.5f, 0.0f};
   DelayPattern delayPattern{};

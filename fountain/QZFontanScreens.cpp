@@ -77,9 +77,13 @@ bool QZFontanScreens::ApplyFreezeChanges() {
 
 bool QZFontanScreens::ConfigureHistory() {
   if (!glReady) return true;  // InitGL shapes it for the state of that moment
-  if (freeze) return history.ShapeHistory(512, 256, 128, GL_NEAREST, GL_CLAMP, true);
+  if (freeze) return ReshapeHistory(512, 256, 128);
   history.writeIndex = 0;
-  return history.ShapeHistory(1024, 1024, 1, GL_NEAREST, GL_CLAMP, true);
+  return ReshapeHistory(1024, 1024, 1);
+}
+
+bool QZFontanScreens::ReshapeHistory(int width, int height, int depth) {
+  return history.ShapeHistory(width, height, depth, GL_NEAREST, GL_CLAMP, true);
 }
 
 FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
@@ -93,6 +97,10 @@ FFResult QZFontanScreens::InitGL(const FFGLViewportStruct*) {
                     {{"inputTexture", &inputTextureLocation, 0}, {"brt", &brtLocation}}}))
     return FF_FAIL;
   history.GenerateNames();
+  return StartScreens();
+}
+
+FFResult QZFontanScreens::StartScreens() {
   ring.reset(new (std::nothrow) fountain::ScreenRing);
   if (!ring) return FF_FAIL;
 
@@ -123,30 +131,14 @@ FFResult QZFontanScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   // Without "Freeze" the one slice stays attached from ConfigureHistory.
   VideoPass pass(*frame, {&history, freeze ? Capture::kQuad : Capture::kQuadAttached, nullptr, false, Flush::kNone});
 
-  // The capture has just switched both off: exactly one is on while drawing.
-  if (blend) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-  } else {
-    glEnable(GL_DEPTH_TEST);
-  }
   shader.BindShader();
-  glUniform1f(brtLocation, bright);
+  GlMatrix modelview(GL_MODELVIEW);
+  ApplyCamera(modelview);
+  SetProjection(fov);
+  const GLsizei vertexCount = PrepareScreens();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-
-  ApplyCamera();
-  emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
-  fountain::AccumulateEmission(settings, CurrentSlice(), emitter, *ring);
-  fountain::ApplyGravity(settings, emitter, *ring);
-  SetProjection(fov);
-  const size_t bytes = fountain::MoveScreens(settings.count, emitter, *ring);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), ring->vertices, GL_STATIC_DRAW);
-
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_3D, history.texture);
   glEnableVertexAttribArray(frameAttrLocation);
   const GLsizei stride = sizeof(fountain::ScreenVertex);
   glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(fountain::ScreenVertex, s)));
@@ -154,20 +146,42 @@ FFResult QZFontanScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glVertexAttribPointer(frameAttrLocation, 1, GL_FLOAT, GL_FALSE, stride,
                         BufferOffset(offsetof(fountain::ScreenVertex, r)));
   glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(fountain::ScreenVertex, x)));
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(bytes / sizeof(fountain::ScreenVertex)));
+  glDrawArrays(GL_QUADS, 0, vertexCount);
 
   if (freeze) history.AdvanceWriteIndex();
   return FF_SUCCESS;
 }
 
+GLsizei QZFontanScreens::PrepareScreens() {
+  // The capture has just switched both off: exactly one is on while drawing.
+  if (blend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+  }
+  glUniform1f(brtLocation, bright);
+  emitter.jetDirection = fountain::ComputeJetDirection(settings.rotateV, settings.rotateH);
+  fountain::AccumulateEmission(settings, CurrentSlice(), emitter, *ring);
+  fountain::ApplyGravity(settings, emitter, *ring);
+  const size_t bytes = fountain::MoveScreens(settings.count, emitter, *ring);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), ring->vertices, GL_STATIC_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  return static_cast<GLsizei>(bytes / sizeof(fountain::ScreenVertex));
+}
+
 // Screens sx by sy units; the eye offset is scaled with them, the screen
 // positions are not: a corner (x, y, 0) lands at (sx·(x + tx), sy·(y + ty), tz).
-void QZFontanScreens::ApplyCamera() const {
+template <class M>
+void QZFontanScreens::ApplyCamera(M& m) const {
   const float sx = static_cast<float>(SignedSquare(size, 0.0) * 100.0);
   const float sy = static_cast<float>(ratio / 0.5 * sx);
   const float tz = static_cast<float>((eyeZ - 0.5) * 1000.0 - 100.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glScalef(sx, sy, 1.0f);
-  glTranslatef(EyeOffset(eyeX), EyeOffset(eyeY), tz);
+  m.LoadIdentity();
+  m.Scale(sx, sy, 1.0f);
+  m.Translate(EyeOffset(eyeX), EyeOffset(eyeY), tz);
 }
+template void QZFontanScreens::ApplyCamera(GlMatrix&) const;
+template void QZFontanScreens::ApplyCamera(Matrix4&) const;

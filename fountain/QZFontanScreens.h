@@ -15,6 +15,7 @@
 #include "FFGLShader.h"
 #include "FountainSimulation.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 
 class QZFontanScreens : public EffectPlugin {
  public:
@@ -29,14 +30,25 @@ class QZFontanScreens : public EffectPlugin {
   FFResult DeInitGL() override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
- private:
+ protected:
   void ParameterChanged(FFUInt32 index) override;
+  // The end of InitGL, once the program, the vertex buffer and the history's
+  // names exist: the ring, the history shaped, the screens parked.
+  FFResult StartScreens();
+  // With the program bound: blending or the depth test, the brightness, this
+  // frame's simulation uploaded to the vertex buffer and the history bound on
+  // unit 0. Returns the vertex count to draw.
+  GLsizei PrepareScreens();
+  // A new all-zero image on the history's names, slice 0 attached for capture.
+  virtual bool ReshapeHistory(int width, int height, int depth);
   // Re-shapes the history for the "Freeze" state on the names InitGL made:
   // 512 × 256 × 128 while frozen, one 1024 × 1024 slice otherwise. Empties it.
   bool ConfigureHistory();
   // Re-shapes the history if "Freeze" went off or on since the last shaping.
   bool ApplyFreezeChanges();
-  void ApplyCamera() const;
+  // The camera: GlMatrix for the fixed-function stack, Matrix4 for a uniform.
+  template <class M>
+  void ApplyCamera(M& m) const;
   fountain::HistorySlice CurrentSlice() const { return {history.writeIndex, history.depth, history.halfSlice}; }
 
   fountain::FountainSettings settings{};

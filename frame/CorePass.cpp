@@ -1,6 +1,7 @@
 #include "CorePass.h"
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "StartUp.h"
 
@@ -26,6 +27,7 @@ void main() { fragColor = texture(inputTexture, texCoord); })";
 
 bool CorePass::Create() {
   glGenVertexArrays(1, &emptyVertexArray);
+  glGenFramebuffers(1, &readFramebuffer);
   // GL_CLAMP of the 1.5 quad: linear filtering at the picture's edge meets the
   // black border, as GL_CLAMP_TO_BORDER does in the core profile.
   glGenSamplers(1, &inputSampler);
@@ -42,13 +44,22 @@ void CorePass::Release() {
   captureShader.FreeGLResources();
   if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
   if (inputSampler) glDeleteSamplers(1, &inputSampler);
-  emptyVertexArray = inputSampler = 0;
+  if (readFramebuffer) glDeleteFramebuffers(1, &readFramebuffer);
+  emptyVertexArray = inputSampler = readFramebuffer = 0;
 }
 
 bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
+  GenerateNames(history);
+  return ShapeHistory(history, width, height, depth, filter, wrapST);
+}
+
+void CorePass::GenerateNames(FrameHistory& history) {
   glGenFramebuffers(1, &history.framebuffer);
   glGenTextures(1, &history.texture);
-  return history.AllocateImage(width, height, depth, filter, wrapST);
+}
+
+bool CorePass::ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
+  return history.AllocateImage(width, height, depth, filter, wrapST == GL_CLAMP ? GL_CLAMP_TO_BORDER : wrapST);
 }
 
 void CorePass::ReleaseHistory(FrameHistory& history) {
@@ -82,6 +93,16 @@ void CorePass::Capture(FrameHistory& history, const FFGLTextureStruct& input) {
   captureShader.UnbindShader();
 }
 
+void CorePass::Blit(FrameHistory& history, const FFGLTextureStruct& input) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input.Handle, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, history.framebuffer);
+  glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, history.texture, 0, history.writeIndex);
+  glBlitFramebuffer(0, 0, input.Width, input.Height, 0, 0, history.width, history.height, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+}
+
 void CorePass::BeginTarget(MultisampleTarget& target, int width, int height) {
   if (!target.framebuffer || width != target.width || height != target.height) {
     ReleaseTarget(target);
@@ -108,7 +129,10 @@ CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, c
     : hostFramebuffer(frame.HostFBO) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (setup.history) {
-    core.Capture(*setup.history, *frame.inputTextures[0]);
+    if (setup.capture == Capture::kBlit)
+      core.Blit(*setup.history, *frame.inputTextures[0]);
+    else
+      core.Capture(*setup.history, *frame.inputTextures[0]);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }
@@ -152,4 +176,38 @@ void QuadTriangleIndices(int quadCount, GLuint* indices) {
     const GLuint quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
     for (int i = 0; i < 6; ++i) indices[6 * q + i] = quad[i];
   }
+}
+
+bool CoreQuads::Begin(int quadCount) {
+  std::unique_ptr<GLuint[]> indices(new (std::nothrow) GLuint[6 * static_cast<size_t>(quadCount)]);
+  if (!indices) return false;
+  QuadTriangleIndices(quadCount, indices.get());
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+  glGenBuffers(1, &indexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6 * static_cast<GLsizeiptr>(quadCount) * sizeof(GLuint), indices.get(),
+               GL_STATIC_DRAW);
+  return true;
+}
+
+void CoreQuads::End() {
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void CoreQuads::SetMatrices(const Matrix4& projection, const Matrix4& modelview) const {
+  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projection.Floats().data());
+  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+}
+
+void CoreQuads::Draw(int quadCount) const {
+  glBindVertexArray(vertexArray);
+  glDrawElements(GL_TRIANGLES, 6 * quadCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void CoreQuads::Release() {
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  vertexArray = indexBuffer = 0;
 }

@@ -13,7 +13,8 @@
 // The history, the multisample target and the copy of the input are the 1.5
 // forms' (FrameHistory, MultisampleTarget), made with the core framebuffer
 // calls; the input reaches the history's write slice through a GLSL 4.10 quad
-// with the texture coordinates of the fixed-function one.
+// with the texture coordinates of the fixed-function one, or through a blit
+// where the 1.5 form blits (Capture::kBlit).
 #pragma once
 
 #include <GL/glew.h>
@@ -21,6 +22,7 @@
 #include "FFGL.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "MultisampleTarget.h"
 #include "VideoPass.h"
 
@@ -30,13 +32,24 @@ class CorePass {
   bool Create();
   void Release();
 
+  // wrapST as FrameHistory takes it; GL_CLAMP, which the core profile lacks,
+  // becomes GL_CLAMP_TO_BORDER: the same texels for coordinates within 0..1
+  // (linear filtering at the edge meets the transparent black border); a
+  // program that can sample beyond clamps its coordinates to 0..1 first.
   bool CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
+  // CreateHistory in two steps, for a history re-shaped on the same names.
+  void GenerateNames(FrameHistory& history);
+  // A new all-zero image on the history's names (FrameHistory::ShapeHistory's
+  // counterpart); the capture attaches the write slice each frame.
+  bool ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
   void ReleaseHistory(FrameHistory& history);
   void ReleaseTarget(MultisampleTarget& target);
 
  private:
   friend class CoreVideoPass;
   void Capture(FrameHistory& history, const FFGLTextureStruct& input);
+  // Capture::kBlit: the input's pixels scaled into the write slice by a linear blit.
+  void Blit(FrameHistory& history, const FFGLTextureStruct& input);
   void BeginTarget(MultisampleTarget& target, int width, int height);
 
   FFGLExtensions extensions;
@@ -44,6 +57,7 @@ class CorePass {
   GLint inputTextureLocation = -1, extentLocation = -1;
   GLuint emptyVertexArray = 0;  // the core profile draws only with a vertex array bound
   GLuint inputSampler = 0;      // the capture's filters, leaving the host's texture as it is
+  GLuint readFramebuffer = 0;   // the blit's source: the host's texture, attached for the blit only
 };
 
 // VideoPass for the core profile: the same steps around the effect's drawing.
@@ -72,3 +86,30 @@ class CoreVideoPass {
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.
 void QuadTriangleIndices(int quadCount, GLuint* indices);
+
+// The vertex array a form draws its quads from, with the index buffer that
+// splits them into triangles and the program's projection and modelview
+// uniforms (the program's setup finds them into the two locations):
+//
+//   if (!quads.Begin(kMaxQuads)) return FF_FAIL;   // InitGL: binds the vertex array
+//   ...bind the vertex buffers, set and enable the attributes...
+//   quads.End();
+//   quads.SetMatrices(projection, modelview); quads.Draw(quadCount);   // ProcessOpenGL, program bound
+//   quads.Release();                                                   // DeInitGL
+class CoreQuads {
+ public:
+  // Makes the index buffer for quadCount quads and binds a new vertex array
+  // with it; false, with nothing bound, when the indices do not fit in memory.
+  bool Begin(int quadCount);
+  // Unbinds the vertex array and the array buffer.
+  void End();
+  void SetMatrices(const Matrix4& projection, const Matrix4& modelview) const;
+  void Draw(int quadCount) const;
+  void Release();
+
+  GLint projectionLocation = -1, modelviewLocation = -1;
+
+ private:
+  GLuint vertexArray = 0;
+  GLuint indexBuffer = 0;
+};

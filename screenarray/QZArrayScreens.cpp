@@ -76,7 +76,9 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
                      {"backDepth", &backDepthLocation},
                      {"rotate", &rotateLocation}}}))
     return FF_FAIL;
-  return history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT) ? FF_SUCCESS : FF_FAIL;
+  const bool created =
+      history.CreateHistory(kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_LINEAR, GL_MIRRORED_REPEAT);
+  return created ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult QZArrayScreens::DeInitGL() {
@@ -93,20 +95,13 @@ FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   VideoPass pass(*frame, {&history, Capture::kQuad, &multisample, smoothEdges, Flush::kNone});
 
   const double nearPlane = SetProjectionAspect(fov, grid.aspect);
-  ApplyModelview();
-  glEnable(GL_BLEND);
-  SetBlendMode();
+  GlMatrix modelview(GL_MODELVIEW);
+  ApplyModelview(modelview);
   shader.BindShader();
-  glUniform1f(brtLocation, transparent);
-  glUniform1f(brtFadeLocation, fadeSpeed);
+  PrepareScreens(nearPlane);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  if (delaysDirty) ComputeDelays();
-  BuildScreenQuads(nearPlane);
-
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_3D, history.texture);
   const GLsizei stride = sizeof(ScreenVertex);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, x)));
@@ -118,6 +113,17 @@ FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   if (delayPattern.mode != 0) history.AdvanceWriteIndex();
   return FF_SUCCESS;
+}
+
+void QZArrayScreens::PrepareScreens(double nearPlane) {
+  glEnable(GL_BLEND);
+  SetBlendMode();
+  glUniform1f(brtLocation, transparent);
+  glUniform1f(brtFadeLocation, fadeSpeed);
+  if (delaysDirty) ComputeDelays();
+  BuildScreenQuads(nearPlane);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
 }
 
 // Additive below 0.33, per-channel maximum below 0.66 (the factors play no
@@ -136,13 +142,15 @@ void QZArrayScreens::SetBlendMode() const {
 }
 
 // The orientation every screen shares; the size is in the corners, so no scale.
-void QZArrayScreens::ApplyModelview() const {
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRotatef(RotationDegrees(rotateScreenX), 1, 0, 0);
-  glRotatef(RotationDegrees(rotateScreenY), 0, 1, 0);
-  glRotatef(RotationDegrees(rotateScreenZ), 0, 0, 1);
+template <class M>
+void QZArrayScreens::ApplyModelview(M& m) const {
+  m.LoadIdentity();
+  m.Rotate(RotationDegrees(rotateScreenX), 1, 0, 0);
+  m.Rotate(RotationDegrees(rotateScreenY), 0, 1, 0);
+  m.Rotate(RotationDegrees(rotateScreenZ), 0, 0, 1);
 }
+template void QZArrayScreens::ApplyModelview(GlMatrix&) const;
+template void QZArrayScreens::ApplyModelview(Matrix4&) const;
 
 void QZArrayScreens::ComputeDelays() {
   // Entry (x, y, z) at x·2500 + y·50 + z; fractions are drawn in every mode.

@@ -13,6 +13,7 @@
 #include "FFGLExtensions.h"
 #include "FFGLShader.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "MultisampleTarget.h"
 #include "ScreenGrid.h"
 
@@ -31,10 +32,17 @@ class QZArrayScreens : public EffectPlugin {
   FFResult DeInitGL() override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
- private:
+ protected:
+  static constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
+
   void ParameterChanged(FFUInt32 index) override;
+  // With the program bound: blending, the uniforms, the delays if dirty, the
+  // screens written into the vertex buffer and the history bound on unit 0.
+  void PrepareScreens(double nearPlane);
   void SetBlendMode() const;
-  void ApplyModelview() const;
+  // The orientation every screen shares: GlMatrix for the fixed-function stack, Matrix4 for a uniform.
+  template <class M>
+  void ApplyModelview(M& m) const;
   void ComputeDelays();
   void RegenerateOffsets();
   void BuildScreenQuads(double nearPlane);

@@ -1,7 +1,5 @@
 #include "QZTunnel2.h"
 
-#include <vector>
-
 #include "Buffers.h"
 #include "Projection.h"
 #include "StartUp.h"
@@ -36,12 +34,11 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
   if (!SetUpShader(extensions, shader,
                    {kVertexSource, kFragmentSource, nullptr, nullptr,
                     {{"inputTexture", &inputTextureLocation, 0},
-                     {"projection", &projectionLocation},
-                     {"modelview", &modelviewLocation}}}))
+                     {"projection", &quads.projectionLocation},
+                     {"modelview", &quads.modelviewLocation}}}))
     return FF_FAIL;
 
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  if (!quads.Begin(kMaxQuads)) return FF_FAIL;
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, tunnel::kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
@@ -49,13 +46,7 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, tunnel::kVertexBytes, BufferOffset(12));
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, tunnel::kVertexBytes, BufferOffset(20));
   for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-  std::vector<GLuint> indices(6 * kMaxQuads);
-  QuadTriangleIndices(kMaxQuads, indices.data());
-  glGenBuffers(1, &indexBuffer);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(GLuint), indices.data(), GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  quads.End();
 
   if (!core.CreateHistory(history, 512, 256, 128, GL_LINEAR, 0)) return FF_FAIL;
   delaysDirty = true;
@@ -67,10 +58,8 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZTunnel2::DeInitGL() {
   shader.FreeGLResources();
-  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  quads.Release();
   DeleteBuffer(vertexBuffer);
-  DeleteBuffer(indexBuffer);
-  vertexArray = vertexBuffer = indexBuffer = 0;
   core.ReleaseTarget(multisample);
   core.ReleaseHistory(history);
   core.Release();
@@ -87,15 +76,13 @@ FFResult QZTunnel2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   ApplyModelview(modelview);
   glEnable(GL_DEPTH_TEST);
   shader.BindShader();
-  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrix(fov).Floats().data());
-  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  quads.SetMatrices(ProjectionMatrix(fov), modelview);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_3D, history.texture);
   const GLint wrap = rings.mirrorMode ? GL_MIRRORED_REPEAT : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, wrap);
-  glBindVertexArray(vertexArray);
-  glDrawElements(GL_TRIANGLES, 6 * rings.ringCount * rings.segmentCount, GL_UNSIGNED_INT, nullptr);
+  quads.Draw(rings.ringCount * rings.segmentCount);
 
   if (delaySettings.mode != tunnel::kOff) history.AdvanceWriteIndex();
   return FF_SUCCESS;

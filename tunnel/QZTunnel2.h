@@ -17,7 +17,5 @@ class QZTunnel2 : public QZTunnel {
 
  private:
   CorePass core;
-  GLuint vertexArray = 0;
-  GLuint indexBuffer = 0;
-  GLint projectionLocation = -1, modelviewLocation = -1;
+  CoreQuads quads;
 };

@@ -1,10 +1,12 @@
 // The pictures of each FFGL 2.1 form against its 1.5 form: every gallery
-// setting of the list of effects and the defaults, from frame-numbered inputs,
+// setting of the list of effects, the defaults and, in the effects that have
+// it, "Smooth edges" (the multisampled target), from frame-numbered inputs,
 // in the 4.1 core forward-compatible context and the compatibility context.
 // Each comparison is also written side by side (1.5 left, 2.1 right) to
 // build/ffgl2-pictures/, for a look at what differs.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,7 @@ std::vector<Picture> Pictures() {
   std::vector<Picture> pictures;
   for (const Ffgl2Form& form : Ffgl2Forms()) {
     pictures.push_back({form, "defaults", {}});
+    pictures.push_back({form, "smooth edges", {"Smooth edges=1"}});
     for (const GalleryVariant& variant : GalleryVariants(form.effect))
       pictures.push_back({form, variant.label, variant.settings});
   }
@@ -122,6 +125,10 @@ TEST_P(Pictures2, MatchThe15Form) {
   SharedContext().MakeCurrent();
   {
     Plugin plugin(PluginPath(picture.form.classic));
+    for (const Setting& s : settings)
+      if (std::none_of(plugin.Parameters().begin(), plugin.Parameters().end(),
+                       [&](const ParameterInfo& p) { return p.exactName == s.name; }))
+        GTEST_SKIP() << picture.form.classic << " has no \"" << s.name << "\"";
     InputTexture input(kWidth, kHeight, false);
     RenderTarget target(kWidth, kHeight);
     Instance effect(plugin, kWidth, kHeight);
