@@ -153,3 +153,12 @@ void QuadTriangleIndices(int quadCount, GLuint* indices) {
     for (int i = 0; i < 6; ++i) indices[6 * q + i] = quad[i];
   }
 }
+
+// A disc of the point's size. The alpha stays as the program made it, as in
+// the 1.5 forms' smoothed points here (Mesa's only choose which pixels are drawn).
+const char* const kRoundPointGlsl = R"(
+void CutToDisc() {
+  vec2 p = 2.0 * gl_PointCoord - 1.0;
+  if (dot(p, p) > 1.0) discard;
+}
+)";

@@ -69,6 +69,11 @@ class CoreVideoPass {
   MultisampleTarget* target = nullptr;
 };
 
+// GLSL 4.10 for a fragment shader, the round points the 1.5 forms smooth:
+//   void CutToDisc()
+// drops the fragments of the point's square outside its disc.
+extern const char* const kRoundPointGlsl;
+
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.
 void QuadTriangleIndices(int quadCount, GLuint* indices);

@@ -110,7 +110,10 @@ TEST_P(FrontEnd, ParametersMeanWhatTheyMeanInThe15Form) {
     classicInstance.Set(i, 1.0f);  // the top of the slider is the last element
     EXPECT_EQ(classicInstance.Display(i), p.elements.back());
   }
-  EXPECT_GE(options, 1);
+  // The voxel array and the multi-sphere show no setting by name: their forms, draw and blend modes are
+  // sliders in both forms.
+  const bool namesModes = GetParam().effect != "voxels" && GetParam().effect != "spheres";
+  EXPECT_EQ(options > 0, namesModes);
 }
 
 TEST_P(FrontEnd, RunsInACoreContextLeavingTheStateAnFfgl2HostExpects) {
