@@ -1,5 +1,7 @@
 #include "CorePass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "StartUp.h"
@@ -135,6 +137,8 @@ CoreVideoPass::~CoreVideoPass() {
   glBlendEquation(GL_FUNC_ADD);
   glDisable(GL_CULL_FACE);
   glDisable(GL_PROGRAM_POINT_SIZE);
+  glPointSize(1.0f);
+  glEnable(GL_MULTISAMPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
@@ -144,6 +148,11 @@ CoreVideoPass::~CoreVideoPass() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+float CorePointSize(float size, bool smoothed, bool disc) {
+  if (disc) return std::max(size, 2.0f);
+  return smoothed ? size : std::max(std::round(size), 1.0f);
 }
 
 void QuadTriangleIndices(int quadCount, GLuint* indices) {

@@ -1,6 +1,5 @@
 #include "QZArrayVoxels2.h"
 
-#include <algorithm>
 #include <string>
 
 #include "Buffers.h"
@@ -106,6 +105,5 @@ void QZArrayVoxels2::LoadPlacement(const voxels::SlotSnapshot& r) {
   Matrix4 modelview;
   voxels::LoadPlacement(modelview, r);
   glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
-  // A smoothed point of the 1.5 form is a disc at least 2 pixels across.
-  if (cutToDiscs) glPointSize(std::max(r.pointSize, 2.0f));
+  glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
 }
