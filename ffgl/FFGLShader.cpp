@@ -17,19 +17,24 @@ bool FFGLShader::CompileStage(GLenum stage, const char* source, GLuint& shader) 
   if (!ok) {
     char log[2048] = "";
     extensions->GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    fprintf(stderr, "%s shader did not compile: %s\n", stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", log);
+    const char* name = stage == GL_VERTEX_SHADER ? "Vertex" : stage == GL_GEOMETRY_SHADER ? "Geometry" : "Fragment";
+    fprintf(stderr, "%s shader did not compile: %s\n", name, log);
   }
   return ok;
 }
 
-GLuint FFGLShader::Compile(const char* vertexSource, const char* fragmentSource) {
+GLuint FFGLShader::Compile(const char* vertexSource, const char* fragmentSource, const char* geometrySource) {
   if (!extensions || !extensions->shaderObjects) return 0;
   FreeGLResources();
   program = extensions->CreateProgram();
-  const bool compiled = CompileStage(GL_VERTEX_SHADER, vertexSource, vertexShader) &
-                        CompileStage(GL_FRAGMENT_SHADER, fragmentSource, fragmentShader);
+  bool compiled = CompileStage(GL_VERTEX_SHADER, vertexSource, vertexShader) &
+                  CompileStage(GL_FRAGMENT_SHADER, fragmentSource, fragmentShader);
   extensions->AttachShader(program, vertexShader);
   extensions->AttachShader(program, fragmentShader);
+  if (geometrySource) {
+    compiled &= CompileStage(GL_GEOMETRY_SHADER, geometrySource, geometryShader);
+    extensions->AttachShader(program, geometryShader);
+  }
   GLint linked = GL_FALSE;
   if (compiled) {
     for (int i = 0; i < attributeCount; ++i) extensions->BindAttribLocation(program, i + 1, attributes[i]);
@@ -64,6 +69,10 @@ void FFGLShader::FreeGLResources() {
   extensions->DetachShader(program, fragmentShader);
   extensions->DeleteShader(vertexShader);
   extensions->DeleteShader(fragmentShader);
+  if (geometryShader) {
+    extensions->DetachShader(program, geometryShader);
+    extensions->DeleteShader(geometryShader);
+  }
   extensions->DeleteProgram(program);
-  program = vertexShader = fragmentShader = 0;
+  program = vertexShader = fragmentShader = geometryShader = 0;
 }

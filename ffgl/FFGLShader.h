@@ -20,10 +20,11 @@ class FFGLShader {
   // Records a name to bind before linking; returns its location, 1 for the first
   // name, 2 for the second, ..., or -1 when the table is full.
   GLint RegisterAttribute(const char* name);
-  // Creates, compiles, attaches and links; returns the program name when it
+  // Creates, compiles, attaches and links (with a geometry stage between the
+  // two when geometrySource is given); returns the program name when it
   // linked. Otherwise the compiler's or linker's messages go to standard error,
   // the objects are deleted and the answer is 0: no broken program is ever bound.
-  GLuint Compile(const char* vertexSource, const char* fragmentSource);
+  GLuint Compile(const char* vertexSource, const char* fragmentSource, const char* geometrySource = nullptr);
   void BindShader();
   void UnbindShader();
   GLint FindUniform(const char* name);
@@ -38,4 +39,5 @@ class FFGLShader {
   GLuint program = 0;
   GLuint vertexShader = 0;
   GLuint fragmentShader = 0;
+  GLuint geometryShader = 0;
 };

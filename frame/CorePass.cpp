@@ -1,5 +1,7 @@
 #include "CorePass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -159,6 +161,8 @@ CoreVideoPass::~CoreVideoPass() {
   glBlendEquation(GL_FUNC_ADD);
   glDisable(GL_CULL_FACE);
   glDisable(GL_PROGRAM_POINT_SIZE);
+  glPointSize(1.0f);
+  glEnable(GL_MULTISAMPLE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
@@ -168,6 +172,11 @@ CoreVideoPass::~CoreVideoPass() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+float CorePointSize(float size, bool smoothed, bool disc) {
+  if (disc) return std::max(size, 2.0f);
+  return smoothed ? size : std::max(std::round(size), 1.0f);
 }
 
 void QuadTriangleIndices(int quadCount, GLuint* indices) {
@@ -211,3 +220,12 @@ void CoreQuads::Release() {
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
   vertexArray = indexBuffer = 0;
 }
+
+// A disc of the point's size. The alpha stays as the program made it, as in
+// the 1.5 forms' smoothed points here (Mesa's only choose which pixels are drawn).
+const char* const kRoundPointGlsl = R"(
+void CutToDisc() {
+  vec2 p = 2.0 * gl_PointCoord - 1.0;
+  if (dot(p, p) > 1.0) discard;
+}
+)";

@@ -64,7 +64,7 @@ class CorePass {
 // On exit the state an FFGL 2 host expects back: no program, vertex array,
 // buffer, texture or sampler bound, unit 0 active, no blending, depth test or
 // culling, the default blend and depth functions, depth writes and the colour
-// mask on, polygons filled; the multisample target resolved, HostFBO and the
+// mask on, polygons filled, point size 1, multisampling on; the multisample target resolved, HostFBO and the
 // host's viewport bound again.
 class CoreVideoPass {
  public:
@@ -82,6 +82,17 @@ class CoreVideoPass {
   GLint viewport[4] = {};
   MultisampleTarget* target = nullptr;
 };
+
+// GLSL 4.10 for a fragment shader, the round points the 1.5 forms smooth:
+//   void CutToDisc()
+// drops the fragments of the point's square outside its disc.
+extern const char* const kRoundPointGlsl;
+
+// The size for glPointSize that gives a point of the 1.5 forms here, where in
+// the core profile every point is a sprite of exactly its size: plain points
+// come out rounded to whole pixels (at least one), smoothed ones at their size,
+// and those cut to discs (smoothed, not multisampled) at least 2 pixels across.
+float CorePointSize(float size, bool smoothed, bool disc);
 
 // Six indices per quad of four vertices, two triangles each: (0, 1, 2) and
 // (0, 2, 3), the split GL_QUADS is drawn with.

@@ -48,7 +48,7 @@ bool SetUpShader(FFGLExtensions& extensions, FFGLShader& shader, const ShaderSet
   if (!extensions.multitexture || !extensions.shaderObjects) return false;
   shader.SetExtensions(&extensions);
   if (setup.attribute) *setup.attributeLocation = shader.RegisterAttribute(setup.attribute);
-  if (!shader.Compile(setup.vertexSource, setup.fragmentSource)) return false;
+  if (!shader.Compile(setup.vertexSource, setup.fragmentSource, setup.geometrySource)) return false;
   shader.BindShader();
   for (const UniformSlot& u : setup.uniforms) *u.location = shader.FindUniform(u.name);
   for (const UniformSlot& u : setup.uniforms)

@@ -47,6 +47,7 @@ struct ShaderSetup {
   const char* attribute = nullptr;  // the per-vertex attribute, bound at location 1
   GLint* attributeLocation = nullptr;
   std::initializer_list<UniformSlot> uniforms;
+  const char* geometrySource = nullptr;  // a geometry stage, for the core-profile passes
 };
 
 // Initialises the extension table and builds the program: false (InitGL fails,

@@ -4,6 +4,7 @@
 
 #include "Buffers.h"
 #include "FrameHistory.h"
+#include "Matrix.h"
 #include "Projection.h"
 #include "RandomTexture.h"
 #include "StartUp.h"
@@ -66,35 +67,49 @@ void QZMultiSphere::ParameterChanged(FFUInt32 index) {
 
 FFResult QZMultiSphere::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(false) != FF_SUCCESS) return FF_FAIL;
+  CreateBuffers();
+  if (!BuildProgram(shader, uniforms, kVertexShader, kFragmentShader)) return FF_FAIL;
+  CreateNoise();
+  return FF_SUCCESS;
+}
 
+void QZMultiSphere::CreateBuffers() {
   CreateBuffer(sphereVertices, GL_ARRAY_BUFFER, kVertexBufferBytes);
   CreateBuffer(ringIndices, GL_ELEMENT_ARRAY_BUFFER, kRingIndexBytes);
   CreateBuffer(meridianIndices, GL_ELEMENT_ARRAY_BUFFER, kMeridianIndexBytes);
   CreateBuffer(quadIndices, GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes);
+}
 
-  if (!SetUpShader(extensions, shader,
-                   {kVertexShader, kFragmentShader, nullptr, nullptr,
-                    {{"inputTexture", &inputTextureLocation, 0},
-                     {"rotation", &rotationLocation},
-                     {"zCoord", &zCoordLocation},
-                     {"extrusion", &extrusionLocation},
-                     {"light", &lightLocation},
-                     {"frame", &frameLocation},
-                     {"randomize", &randomizeLocation},
-                     {"randTexture", &randTextureLocation, 1}}}))
-    return FF_FAIL;
+bool QZMultiSphere::BuildProgram(FFGLShader& program, SphereUniforms& u, const char* vertexSource,
+                                 const char* fragmentSource, const char* geometrySource) {
+  return SetUpShader(extensions, program,
+                     {vertexSource, fragmentSource, nullptr, nullptr,
+                      {{"inputTexture", &u.inputTexture, 0},
+                       {"rotation", &u.rotation},
+                       {"zCoord", &u.zCoord},
+                       {"extrusion", &u.extrusion},
+                       {"light", &u.light},
+                       {"frame", &u.frame},
+                       {"randomize", &u.randomize},
+                       {"randTexture", &u.randTexture, 1}},
+                      geometrySource});
+}
 
+void QZMultiSphere::CreateNoise() {
   randomTexture.Create(kUnit1ThenUnit0);  // marks it dirty
   randomTexture.Regenerate(static_cast<uint32_t>(seed), noiseBytes.data(), kUnit1ThenUnit0);
-  return FF_SUCCESS;
 }
 
 // Copes with a start-up that stopped anywhere: only what exists is deleted.
 FFResult QZMultiSphere::DeInitGL() {
   shader.FreeGLResources();
+  DeleteBuffersAndNoise();
+  return FF_SUCCESS;
+}
+
+void QZMultiSphere::DeleteBuffersAndNoise() {
   for (GLuint* buffer : {&sphereVertices, &ringIndices, &meridianIndices, &quadIndices}) DeleteBuffer(*buffer);
   randomTexture.Delete();
-  return FF_SUCCESS;
 }
 
 FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
@@ -108,32 +123,23 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   // with or behind the viewer that frustum is invalid, and the shells are drawn
   // with the identity projection left in its place.
   if (!drawBack) SetProjectionFar(fov, -snapshot.translateZ);
-  if (input.Width != lastInputWidth || input.Height != lastInputHeight) {
-    lastInputWidth = input.Width, lastInputHeight = input.Height;
-    verticesDirty = true;
-  }
 
   shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   const int blend = BlendType();
-  SetBlendState(blend);
-  if (drawMode == kSmoothPoints && blend != 3) {
+  if (SmoothPoints(blend)) {
     glEnable(GL_POINT_SMOOTH);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-  } else if (drawMode == kPoints || drawMode == kSmoothPoints) {
+  } else if (DrawsPoints()) {
     // Multisampling would draw these points as discs, the form of smooth points; the
     // draw mode chooses the form, so they stay squares with "Smooth edges" too.
     // The pass enables it again.
     glDisable(GL_MULTISAMPLE);
   }
-
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noiseBytes.data(), kUnit1ThenUnit0);
-  BuildSphereVertices(input);
-  BuildSphereIndices();
-
+  PrepareFrame(input, blend);
   ApplySnapshot(snapshot);
-  glUniform1f(extrusionLocation, (extrusion - 0.5f) * 2.0f);
+
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, input.Handle);
@@ -146,37 +152,36 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glBindBuffer(GL_ARRAY_BUFFER, sphereVertices);
   glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(SphereVertex, x)));
   glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(SphereVertex, s)));
-
-  switch (drawMode) {
-    case kRings: case kRandomLines:
-      glEnable(GL_LINE_SMOOTH);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ringIndices);
-      break;
-    case kGreatCircles: glEnable(GL_LINE_SMOOTH); glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meridianIndices); break;
-    case kOutlinedQuads:
-      glEnable(GL_LINE_SMOOTH);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
-      break;
-    case kFilledQuads:
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
-      break;
-    default: break;
-  }
-
-  // Outermost shell first, all with the same transform: factors 1, 1 − 1/countR, ...
-  const float step = 1.0f / static_cast<float>(countR);
-  float r = 1.0f;
-  for (int shell = 0; shell < countR; ++shell) {
-    glUniform1f(zCoordLocation, r);
-    DrawShell();
-    r -= step;
-  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, IndexBufferName());
+  if (drawMode != kFilledQuads && !DrawsPoints()) glEnable(GL_LINE_SMOOTH);
+  glPolygonMode(GL_FRONT_AND_BACK, drawMode == kOutlinedQuads ? GL_LINE : GL_FILL);
+  DrawShells(uniforms, GL_QUADS);
   return FF_SUCCESS;
 }
 
-void QZMultiSphere::DrawShell() const {
+void QZMultiSphere::PrepareFrame(const FFGLTextureStruct& input, int blend) {
+  if (input.Width != lastInputWidth || input.Height != lastInputHeight) {
+    lastInputWidth = input.Width, lastInputHeight = input.Height;
+    verticesDirty = true;
+  }
+  SetBlendState(blend);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noiseBytes.data(), kUnit1ThenUnit0);
+  BuildSphereVertices(input);
+  BuildSphereIndices();
+}
+
+// Outermost shell first, all with the same transform: factors 1, 1 − 1/countR, ...
+void QZMultiSphere::DrawShells(const SphereUniforms& u, GLenum quadPrimitive) const {
+  const float step = 1.0f / static_cast<float>(countR);
+  float r = 1.0f;
+  for (int shell = 0; shell < countR; ++shell) {
+    glUniform1f(u.zCoord, r);
+    DrawShell(quadPrimitive);
+    r -= step;
+  }
+}
+
+void QZMultiSphere::DrawShell(GLenum quadPrimitive) const {
   const int countX = sphere.countX, countY = sphere.countY;
   switch (drawMode) {
     case kRings: case kRandomLines:
@@ -190,7 +195,7 @@ void QZMultiSphere::DrawShell() const {
       break;
     }
     case kOutlinedQuads: case kFilledQuads:
-      if (countY > 1) glDrawElements(GL_QUADS, QuadIndexCount(countX, countY), GL_UNSIGNED_INT, nullptr);
+      if (countY > 1) glDrawElements(quadPrimitive, QuadIndexCount(countX, countY), GL_UNSIGNED_INT, nullptr);
       break;
     default: glDrawArrays(GL_POINTS, 0, VertexCount(countX, countY)); break;
   }
@@ -230,24 +235,25 @@ void QZMultiSphere::SetBlendState(int blend) const {
   glBlendEquation(blend == 2 ? GL_MAX : GL_FUNC_ADD);
 }
 
-// The whole placement goes to the shader as one matrix; the modelview stays identity.
+void QZMultiSphere::SetSnapshotUniforms(const SphereUniforms& u, const voxels::SlotSnapshot& s) const {
+  glUniform1f(u.randomize, s.noiseAmplitude);
+  glUniform1f(u.light, s.lightFactor);
+  glUniform1f(u.frame, 0.0f);
+  glUniform1f(u.extrusion, (extrusion - 0.5f) * 2.0f);
+}
+
+// The whole placement goes to the shader as one matrix, turned half round Z;
+// the modelview stays identity.
 void QZMultiSphere::ApplySnapshot(const voxels::SlotSnapshot& s) const {
   glPointSize(s.pointSize);
   glLineWidth(s.pointSize);
-  glUniform1f(randomizeLocation, s.noiseAmplitude);
-  glUniform1f(lightLocation, s.lightFactor);
-  glUniform1f(frameLocation, 0.0f);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(s.translateX, s.translateY, s.translateZ);
-  glRotatef(s.rotateX, 1, 0, 0);
-  glRotatef(s.rotateY, 0, 1, 0);
-  glRotatef(s.rotateZ + 180.0f, 0, 0, 1);
-  glScalef(s.scaleX, s.scaleY, s.scaleZ);
+  SetSnapshotUniforms(uniforms, s);
+  GlMatrix modelview(GL_MODELVIEW);
+  voxels::LoadPlacement(modelview, s, 180.0f);
   float rotation[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, rotation);
   glLoadIdentity();
-  glUniformMatrix4fv(rotationLocation, 1, GL_FALSE, rotation);
+  glUniformMatrix4fv(uniforms.rotation, 1, GL_FALSE, rotation);
 }
 
 void QZMultiSphere::BuildSphereVertices(const FFGLTextureStruct& input) {
@@ -261,14 +267,21 @@ void QZMultiSphere::BuildSphereVertices(const FFGLTextureStruct& input) {
   verticesDirty = false;
 }
 
+GLuint QZMultiSphere::IndexBufferName() const {
+  switch (BufferFor(drawMode)) {
+    case IndexBuffer::kRing: return ringIndices;
+    case IndexBuffer::kMeridian: return meridianIndices;
+    case IndexBuffer::kQuad: return quadIndices;
+    default: return 0;
+  }
+}
+
 void QZMultiSphere::BuildSphereIndices() {
   if (!indicesDirty) return;
-  GLuint buffer = 0;
-  switch (BufferFor(drawMode)) {
-    case IndexBuffer::kNone: indicesDirty = false; return;
-    case IndexBuffer::kRing: buffer = ringIndices; break;
-    case IndexBuffer::kMeridian: buffer = meridianIndices; break;
-    case IndexBuffer::kQuad: buffer = quadIndices; break;
+  const GLuint buffer = IndexBufferName();
+  if (!buffer) {
+    indicesDirty = false;
+    return;
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
   void* mapped = glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);

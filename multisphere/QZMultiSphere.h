@@ -34,15 +34,38 @@ class QZMultiSphere : public EffectPlugin {
   FFResult DeInitGL() override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
- private:
+ protected:
+  // Where a program's uniforms are; the 1.5 form has one program, the 2.1 form one per kind of primitive.
+  struct SphereUniforms {
+    GLint inputTexture = -1, rotation = -1, zCoord = -1, extrusion = -1;
+    GLint light = -1, frame = -1, randomize = -1, randTexture = -1;
+  };
+
   void ParameterChanged(FFUInt32 index) override;
+  // InitGL's and DeInitGL's steps both forms share.
+  void CreateBuffers();
+  bool BuildProgram(FFGLShader& program, SphereUniforms& uniforms, const char* vertexSource,
+                    const char* fragmentSource, const char* geometrySource = nullptr);
+  void CreateNoise();
+  void DeleteBuffersAndNoise();
+
   voxels::SlotSnapshot TakeSnapshot(double nearPlane) const;
   int BlendType() const;
+  // Mode 1 draws smoothed points, except with blend type 3.
+  bool SmoothPoints(int blendType) const { return drawMode == multisphere::kSmoothPoints && blendType != 3; }
+  bool DrawsPoints() const { return drawMode == multisphere::kPoints || drawMode == multisphere::kSmoothPoints; }
+  // What a frame does before it draws: the blend state, the noise and the geometry.
+  void PrepareFrame(const FFGLTextureStruct& input, int blendType);
   void SetBlendState(int blendType) const;
+  void SetSnapshotUniforms(const SphereUniforms& uniforms, const voxels::SlotSnapshot& snapshot) const;
   void ApplySnapshot(const voxels::SlotSnapshot& snapshot) const;
   void BuildSphereVertices(const FFGLTextureStruct& input);
   void BuildSphereIndices();
-  void DrawShell() const;
+  // The index buffer of the draw mode, 0 for points.
+  GLuint IndexBufferName() const;
+  // Every shell, outermost first; quads are drawn as quadPrimitive, four indices each.
+  void DrawShells(const SphereUniforms& uniforms, GLenum quadPrimitive) const;
+  void DrawShell(GLenum quadPrimitive) const;
 
   multisphere::SphereSettings sphere;  // countX, countY and the texture range
   float width = 0.5f, size = 0.5f;
@@ -65,6 +88,5 @@ class QZMultiSphere : public EffectPlugin {
   MultisampleTarget multisample;
   GLuint sphereVertices = 0, ringIndices = 0, meridianIndices = 0, quadIndices = 0;
   voxels::RandomTexture randomTexture;
-  GLint inputTextureLocation = -1, rotationLocation = -1, zCoordLocation = -1, extrusionLocation = -1;
-  GLint lightLocation = -1, frameLocation = -1, randomizeLocation = -1, randTextureLocation = -1;
+  SphereUniforms uniforms;
 };

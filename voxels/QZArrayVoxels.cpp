@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Buffers.h"
+#include "Matrix.h"
 #include "Projection.h"
 #include "StartUp.h"
 #include "VideoPass.h"
@@ -62,29 +63,35 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 // where DeInitGL finds it.
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
+  if (!CreateLatticeAndRecords() || !BuildProgram(kVertexShader, kFragmentShader)) return FF_FAIL;
+  if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
+  CreateNoise();
+  return FF_SUCCESS;
+}
 
+bool QZArrayVoxels::CreateLatticeAndRecords() {
   CreateBuffer(pointLattice, GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes);
   latticeDirty = true;  // a new buffer holds no points yet
-
   for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
   noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
-  if (!noise) return FF_FAIL;
+  return noise != nullptr;
+}
 
-  if (!SetUpShader(extensions, shader,
-                   {kVertexShader, kFragmentShader, nullptr, nullptr,
-                    {{"inputTexture", &inputTextureLocation, 0},
-                     {"zCoord", &zCoordLocation},
-                     {"alpha", &alphaLocation},
-                     {"light", &lightLocation},
-                     {"frame", &frameLocation},
-                     {"randomize", &randomizeLocation},
-                     {"randTexture", &randTextureLocation, 1}}}))
-    return FF_FAIL;
-  if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
+bool QZArrayVoxels::BuildProgram(const char* vertexSource, const char* fragmentSource) {
+  return SetUpShader(extensions, shader,
+                     {vertexSource, fragmentSource, nullptr, nullptr,
+                      {{"inputTexture", &inputTextureLocation, 0},
+                       {"zCoord", &zCoordLocation},
+                       {"alpha", &alphaLocation},
+                       {"light", &lightLocation},
+                       {"frame", &frameLocation},
+                       {"randomize", &randomizeLocation},
+                       {"randTexture", &randTextureLocation, 1}}});
+}
 
+void QZArrayVoxels::CreateNoise() {
   randomTexture.Create(voxels::ActiveUnit::kLeave);
   randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
-  return FF_SUCCESS;
 }
 
 FFResult QZArrayVoxels::DeInitGL() {
@@ -102,19 +109,11 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   VideoPass pass(*frame, {&history, Capture::kQuadFlushedTwice, &multisample, smoothEdges && RoundPoints(),
                           Flush::kNone});
 
-  placement.viewerDistance = voxels::ViewerDistance(SetProjection(fov));
-  snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
-
+  PrepareFrame(SetProjection(fov));
   shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  SetBlendEquation();
   if (RoundPoints()) glEnable(GL_POINT_SMOOTH);
   glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-
-  BuildLattice();
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
 
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_3D);
@@ -130,6 +129,16 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   if (freeze) history.AdvanceWriteIndex();
   return FF_SUCCESS;  // the pass puts the program, arrays, blending, point smoothing and textures back
+}
+
+void QZArrayVoxels::PrepareFrame(double nearPlane) {
+  placement.viewerDistance = voxels::ViewerDistance(nearPlane);
+  snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  SetBlendEquation();
+  BuildLattice();
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
 }
 
 // Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
@@ -173,11 +182,10 @@ void QZArrayVoxels::ApplySnapshot(int slot) {
   glUniform1f(randomizeLocation, r.noiseAmplitude);
   glUniform1f(lightLocation, r.lightFactor);
   glUniform1f(frameLocation, history.SliceCoordinate(k));
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(r.translateX, r.translateY, r.translateZ);
-  glRotatef(r.rotateX, 1, 0, 0);
-  glRotatef(r.rotateY, 0, 1, 0);
-  glRotatef(r.rotateZ, 0, 0, 1);
-  glScalef(r.scaleX, r.scaleY, r.scaleZ);
+  LoadPlacement(r);
+}
+
+void QZArrayVoxels::LoadPlacement(const voxels::SlotSnapshot& r) {
+  GlMatrix modelview(GL_MODELVIEW);
+  voxels::LoadPlacement(modelview, r);
 }

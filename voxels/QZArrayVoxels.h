@@ -36,12 +36,23 @@ class QZArrayVoxels : public EffectPlugin {
   FFResult DeInitGL() override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
- private:
+ protected:
   void ParameterChanged(FFUInt32 index) override;
+  // InitGL's steps both forms share: the lattice buffer, the records cleared
+  // and the noise bytes (false when they cannot be allocated); the program
+  // with the uniforms both forms' programs have; the noise texture.
+  bool CreateLatticeAndRecords();
+  bool BuildProgram(const char* vertexSource, const char* fragmentSource);
+  void CreateNoise();
   bool RoundPoints() const { return pointForm > 0.5f; }
+  // What a frame does before it binds its program: this frame's record (its
+  // viewer distance from the near plane), additive blending, the lattice and the noise.
+  void PrepareFrame(double nearPlane);
   void SetBlendEquation() const;
   void BuildLattice();
   void ApplySnapshot(int slot);
+  // The record's placement as the modelview the program draws with.
+  virtual void LoadPlacement(const voxels::SlotSnapshot& r);
   void DrawLayers();
 
   // Counts start at 0 and the lattice dirty, as the host's defaults arrive first.

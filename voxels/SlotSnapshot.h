@@ -10,9 +10,8 @@
 //     const voxels::SlotSnapshot& r = snapshots[slot];
 //     glPointSize(r.pointSize);  // uniforms: randomize = r.noiseAmplitude, light = r.lightFactor,
 //                                //           frame = history.SliceCoordinate(slot)
-//     glLoadIdentity(); glTranslatef(r.translateX, r.translateY, r.translateZ);
-//     glRotatef(r.rotateX, 1, 0, 0); glRotatef(r.rotateY, 0, 1, 0); glRotatef(r.rotateZ, 0, 0, 1);
-//     glScalef(r.scaleX, r.scaleY, r.scaleZ);
+//     GlMatrix modelview(GL_MODELVIEW); voxels::LoadPlacement(modelview, r);
+//     // glLoadIdentity, glTranslatef(translate), glRotatef(rotate X, Y, Z), glScalef(scale)
 //
 // Contract: every value is computed in single precision, left to right as the
 // comments below write it; counts are those of the parameters (1..500 for X and
@@ -77,5 +76,18 @@ SlotSnapshot ComputeSnapshot(const SnapshotSettings& settings);
 // The slot whose frame and record a layer asks for: slot itself once its record
 // has been written, else writeIndex (whose record the frame has just written).
 int ResolveSlot(const SnapshotTable& snapshots, int slot, int writeIndex);
+
+// The record's modelview as matrix calls on M, GlMatrix for the fixed-function
+// stack or Matrix4 for a uniform: translate, turn about X, Y, then Z (plus
+// extraTurnZ degrees, added in single precision), scale.
+template <class M>
+void LoadPlacement(M& m, const SlotSnapshot& r, float extraTurnZ = 0.0f) {
+  m.LoadIdentity();
+  m.Translate(r.translateX, r.translateY, r.translateZ);
+  m.Rotate(r.rotateX, 1, 0, 0);
+  m.Rotate(r.rotateY, 0, 1, 0);
+  m.Rotate(r.rotateZ + extraTurnZ, 0, 0, 1);
+  m.Scale(r.scaleX, r.scaleY, r.scaleZ);
+}
 
 }  // namespace voxels

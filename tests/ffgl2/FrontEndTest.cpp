@@ -80,7 +80,7 @@ TEST_P(FrontEnd, ParametersMeanWhatTheyMeanInThe15Form) {
   Instance classicInstance(classic, 64, 64);
   const std::vector<ParameterInfo>& classicTable = classic.Parameters();
   ASSERT_EQ(plugin.Parameters().size(), classicTable.size());
-  int texts = 0;  // sliders showing a text: some in every effect, modes (options) not in all
+  int options = 0;
   for (FFUInt32 i = 0; i < classicTable.size(); ++i) {
     const Ffgl2Parameter& p = plugin.Parameters()[i];
     SCOPED_TRACE(p.name);
@@ -93,11 +93,11 @@ TEST_P(FrontEnd, ParametersMeanWhatTheyMeanInThe15Form) {
     // A standard parameter of the 1.5 form whose display is a word is a mode.
     classicInstance.Set(i, 0.0f);
     const std::optional<std::string> shown = classicInstance.Display(i);
-    const bool text = shown && !shown->empty();
-    texts += text;
-    const bool mode = text && !std::isdigit(static_cast<unsigned char>((*shown)[0])) && (*shown)[0] != '-';
+    const bool mode = shown && !shown->empty() && !std::isdigit(static_cast<unsigned char>((*shown)[0])) &&
+                      (*shown)[0] != '-';
     EXPECT_EQ(p.type, mode ? FF_TYPE_OPTION : FF_TYPE_STANDARD);
     if (!mode) continue;
+    ++options;
     ASSERT_GE(p.elements.size(), 2u);
     for (size_t e = 0; e < p.elements.size(); ++e) {
       classicInstance.Set(i, p.elementValues[e]);
@@ -110,7 +110,11 @@ TEST_P(FrontEnd, ParametersMeanWhatTheyMeanInThe15Form) {
     classicInstance.Set(i, 1.0f);  // the top of the slider is the last element
     EXPECT_EQ(classicInstance.Display(i), p.elements.back());
   }
-  EXPECT_GE(texts, 1);
+  // Only the tunnel, the box array and the screen array name their modes: the
+  // fountain has none, and the voxel array's and multi-sphere's forms, draw and
+  // blend modes are sliders in both forms.
+  const std::string& effect = GetParam().effect;
+  EXPECT_EQ(options > 0, effect == "tunnel" || effect == "boxes" || effect == "screens");
 }
 
 TEST_P(FrontEnd, RunsInACoreContextLeavingTheStateAnFfgl2HostExpects) {

@@ -1,6 +1,7 @@
 // The pictures of each FFGL 2.1 form against its 1.5 form: every gallery
-// setting of the list of effects, the defaults and, in the effects that have
-// it, "Smooth edges" (the multisampled target), from frame-numbered inputs,
+// setting of the list of effects, the defaults, "Smooth edges" (the
+// multisampled target) in the effects that have it, and the settings that take
+// other means in the core profile, from frame-numbered inputs,
 // in the 4.1 core forward-compatible context and the compatibility context.
 // Each comparison is also written side by side (1.5 left, 2.1 right) to
 // build/ffgl2-pictures/, for a look at what differs.
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "CoreContext.h"
 #include "Ffgl2Forms.h"
@@ -97,6 +99,22 @@ struct Picture {
   std::vector<std::string> settings;
 };
 
+// Beyond the gallery, the settings a form draws by other means in the core
+// profile: points of each kind and size, wide lines, multisampling.
+const std::map<std::string, std::vector<std::pair<std::string, std::vector<std::string>>>> kCoreMeans = {
+    {"voxels",
+     {{"small discs", {"Point form=1", "Point Size=0.1"}},
+      {"multisampled discs", {"Point form=1", "Smooth edges=1"}}}},
+    {"spheres",
+     {{"smoothed points", {"Draw mode=0.15"}},
+      {"multisampled smoothed points", {"Draw mode=0.15", "Smooth edges=1"}},
+      {"rings", {"Draw mode=0.3"}},
+      {"outlined quads", {"Draw mode=0.6"}},
+      {"filled quads", {"Draw mode=0.75", "Blend type=1"}},
+      {"random lines", {"Draw mode=0.9"}},
+      {"multisampled lines", {"Draw mode=0.45", "Smooth edges=1"}}}},
+};
+
 std::vector<Picture> Pictures() {
   std::vector<Picture> pictures;
   for (const Ffgl2Form& form : Ffgl2Forms()) {
@@ -104,6 +122,9 @@ std::vector<Picture> Pictures() {
     pictures.push_back({form, "smooth edges", {"Smooth edges=1"}});
     for (const GalleryVariant& variant : GalleryVariants(form.effect))
       pictures.push_back({form, variant.label, variant.settings});
+    const auto extra = kCoreMeans.find(form.effect);
+    if (extra == kCoreMeans.end()) continue;
+    for (const auto& [label, settings] : extra->second) pictures.push_back({form, label, settings});
   }
   return pictures;
 }

@@ -1,0 +1,109 @@
+#include "QZArrayVoxels2.h"
+
+#include <string>
+
+#include "Buffers.h"
+#include "Projection.h"
+#include "StartUp.h"
+
+namespace {
+
+// QZArrayVoxels' program in GLSL 4.10: the same sampling, colour, noise and products.
+const char* const kVertexSource = R"(#version 410
+uniform mat4 projection;
+uniform mat4 modelview;
+uniform float light;
+uniform float frame;
+uniform float alpha;
+uniform float zCoord;
+uniform float randomize;
+uniform sampler2D randTexture;
+uniform sampler3D inputTexture;
+layout(location = 0) in vec2 lattice;
+out vec4 c;
+void main() {
+  vec4 pos = vec4(lattice, zCoord, 1.0);
+  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);
+  vec4 pRand = texture(randTexture, texcoord);
+  c = texture(inputTexture, vec3(texcoord, frame));
+  c.rgb *= light;
+  c.a = alpha;
+  pos += (pRand - vec4(0.5)) * randomize;
+  gl_Position = projection * modelview * pos;
+})";
+const char* const kFragmentHeader = R"(#version 410
+uniform bool roundPoints;
+in vec4 c;
+out vec4 fragColor;
+)";
+const char* const kFragmentMain = R"(
+void main() {
+  if (roundPoints) CutToDisc();
+  fragColor = c;
+})";
+
+}  // namespace
+
+FFResult QZArrayVoxels2::InitGL(const FFGLViewportStruct*) {
+  if (RunStartUpChecks(false) != FF_SUCCESS || !core.Create() || !CreateLatticeAndRecords()) return FF_FAIL;
+  const std::string fragmentSource = std::string(kFragmentHeader) + kRoundPointGlsl + kFragmentMain;
+  if (!BuildProgram(kVertexSource, fragmentSource.c_str())) return FF_FAIL;
+  projectionLocation = shader.FindUniform("projection");
+  modelviewLocation = shader.FindUniform("modelview");
+  roundLocation = shader.FindUniform("roundPoints");
+
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(voxels::LatticePoint), nullptr);
+  glEnableVertexAttribArray(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  // GL_CLAMP of the 1.5 form is gone; with nearest filtering it samples as GL_CLAMP_TO_EDGE.
+  if (!core.CreateHistory(history, 256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP_TO_EDGE)) return FF_FAIL;
+  CreateNoise();
+  return FF_SUCCESS;
+}
+
+FFResult QZArrayVoxels2::DeInitGL() {
+  shader.FreeGLResources();
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  vertexArray = 0;
+  DeleteBuffer(pointLattice);
+  randomTexture.Delete();
+  noise.reset();
+  core.ReleaseTarget(multisample);
+  core.ReleaseHistory(history);
+  core.Release();
+  return FF_SUCCESS;
+}
+
+FFResult QZArrayVoxels2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!HasInputTexture(*frame)) return FF_FAIL;
+  CoreVideoPass pass(core, *frame, {&history, Capture::kQuad, &multisample, smoothEdges && RoundPoints()});
+  PrepareFrame(NearPlane(fov));
+
+  shader.BindShader();
+  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrix(fov).Floats().data());
+  // Multisampled, the 1.5 form's smoothed points come out as squares with smoothed edges.
+  cutToDiscs = RoundPoints() && !pass.Multisampled();
+  glUniform1i(roundLocation, cutToDiscs);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_3D, history.texture);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, randomTexture.name);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vertexArray);
+  DrawLayers();
+
+  if (freeze) history.AdvanceWriteIndex();
+  return FF_SUCCESS;
+}
+
+void QZArrayVoxels2::LoadPlacement(const voxels::SlotSnapshot& r) {
+  Matrix4 modelview;
+  voxels::LoadPlacement(modelview, r);
+  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
+}
