@@ -28,6 +28,9 @@ void main() { fragColor = texture(inputTexture, texCoord); })";
 }  // namespace
 
 bool CorePass::Create() {
+  GLint profile = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  compatibility = !(profile & GL_CONTEXT_CORE_PROFILE_BIT);
   glGenVertexArrays(1, &emptyVertexArray);
   glGenFramebuffers(1, &readFramebuffer);
   // GL_CLAMP of the 1.5 quad: linear filtering at the picture's edge meets the
@@ -128,8 +131,12 @@ void CorePass::BeginTarget(MultisampleTarget& target, int width, int height) {
 }
 
 CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, const PassSetup& setup)
-    : hostFramebuffer(frame.HostFBO) {
+    : hostFramebuffer(frame.HostFBO), pointSprites(core.compatibility) {
   glGetIntegerv(GL_VIEWPORT, viewport);
+  // The core profile draws every point as a sprite; a compatibility context
+  // does so only with point sprites on, and otherwise places a point's pixels
+  // around its rounded centre: on, the forms draw the same points in either.
+  if (pointSprites) glEnable(GL_POINT_SPRITE);
   if (setup.history) {
     if (setup.capture == Capture::kBlit)
       core.Blit(*setup.history, *frame.inputTextures[0]);
@@ -163,6 +170,7 @@ CoreVideoPass::~CoreVideoPass() {
   glDisable(GL_PROGRAM_POINT_SIZE);
   glPointSize(1.0f);
   glEnable(GL_MULTISAMPLE);
+  if (pointSprites) glDisable(GL_POINT_SPRITE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (target) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);

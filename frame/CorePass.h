@@ -58,6 +58,7 @@ class CorePass {
   GLuint emptyVertexArray = 0;  // the core profile draws only with a vertex array bound
   GLuint inputSampler = 0;      // the capture's filters, leaving the host's texture as it is
   GLuint readFramebuffer = 0;   // the blit's source: the host's texture, attached for the blit only
+  bool compatibility = false;   // a host's compatibility-profile context, not a core one
 };
 
 // VideoPass for the core profile: the same steps around the effect's drawing.
@@ -79,6 +80,7 @@ class CoreVideoPass {
 
  private:
   GLuint hostFramebuffer;
+  bool pointSprites;  // turned on for the pass in a compatibility context
   GLint viewport[4] = {};
   MultisampleTarget* target = nullptr;
 };

@@ -1,4 +1,5 @@
-// The pictures of each FFGL 2.1 form against its 1.5 form: every gallery
+// The pictures of each FFGL 2.1 form against its 1.5 form, and against itself
+// in a compatibility context: every gallery
 // setting of the list of effects, the defaults, "Smooth edges" (the
 // multisampled target) in the effects that have it, and the settings that take
 // other means in the core profile, from frame-numbered inputs,
@@ -129,6 +130,8 @@ std::vector<Picture> Pictures() {
   return pictures;
 }
 
+void PrintTo(const Picture& picture, std::ostream* out) { *out << picture.form.plugin << " " << picture.label; }
+
 std::string PictureName(const testing::TestParamInfo<Picture>& info) {
   std::string name = info.param.form.plugin + "_" + info.param.label;
   for (char& c : name)
@@ -138,29 +141,37 @@ std::string PictureName(const testing::TestParamInfo<Picture>& info) {
 
 class Pictures2 : public testing::TestWithParam<Picture> {};
 
+// The frames a plugin draws in the host's compatibility context.
+std::vector<std::vector<Rgba>> CompatibilityFrames(const std::string& path, const std::vector<Setting>& settings) {
+  std::vector<std::vector<Rgba>> frames;
+  SharedContext().MakeCurrent();
+  Plugin plugin(path);
+  InputTexture input(kWidth, kHeight, false);
+  RenderTarget target(kWidth, kHeight);
+  Instance effect(plugin, kWidth, kHeight);
+  for (int k = 0; k < kFrames; ++k) {
+    for (const Setting& s : settings) EXPECT_EQ(effect.Set(s.name, s.At(k)), FF_SUCCESS) << s.name;
+    input.Upload(reinterpret_cast<const uint8_t*>(InputFrame(k).data()));
+    target.Clear();
+    EXPECT_EQ(effect.Process({input.Struct()}, target.Framebuffer()), FF_SUCCESS);
+    frames.push_back(target.Read());
+  }
+  return frames;
+}
+
 TEST_P(Pictures2, MatchThe15Form) {
   const Picture& picture = GetParam();
   const std::vector<Setting> settings = Parse(picture.settings);
-  std::vector<std::vector<Rgba>> classicFrames, coreFrames;
-
-  SharedContext().MakeCurrent();
   {
+    SharedContext().MakeCurrent();
     Plugin plugin(PluginPath(picture.form.classic));
     for (const Setting& s : settings)
       if (std::none_of(plugin.Parameters().begin(), plugin.Parameters().end(),
                        [&](const ParameterInfo& p) { return p.exactName == s.name; }))
         GTEST_SKIP() << picture.form.classic << " has no \"" << s.name << "\"";
-    InputTexture input(kWidth, kHeight, false);
-    RenderTarget target(kWidth, kHeight);
-    Instance effect(plugin, kWidth, kHeight);
-    for (int k = 0; k < kFrames; ++k) {
-      for (const Setting& s : settings) ASSERT_EQ(effect.Set(s.name, s.At(k)), FF_SUCCESS) << s.name;
-      input.Upload(reinterpret_cast<const uint8_t*>(InputFrame(k).data()));
-      target.Clear();
-      ASSERT_EQ(effect.Process({input.Struct()}, target.Framebuffer()), FF_SUCCESS);
-      classicFrames.push_back(target.Read());
-    }
   }
+  const std::vector<std::vector<Rgba>> classicFrames = CompatibilityFrames(PluginPath(picture.form.classic), settings);
+  std::vector<std::vector<Rgba>> coreFrames;
   SharedCoreContext().MakeCurrent();
   {
     Ffgl2Plugin plugin(Ffgl2PluginPath(picture.form.plugin));
@@ -175,6 +186,13 @@ TEST_P(Pictures2, MatchThe15Form) {
       coreFrames.push_back(target.Read());
     }
   }
+  // A host may run the 2.1 form in a compatibility context, as stargarden does:
+  // the very same pixels.
+  const std::vector<std::vector<Rgba>> inCompatibility =
+      CompatibilityFrames(Ffgl2PluginPath(picture.form.plugin), settings);
+  for (int k = 0; k < kFrames; ++k)
+    EXPECT_EQ(Compare(inCompatibility[k], coreFrames[k]).meanPerChannel, 0.0) << "frame " << k << " in a compatibility context";
+
   Difference worst;
   for (int k = 0; k < kFrames; ++k) {
     const Difference d = Compare(classicFrames[k], coreFrames[k]);
