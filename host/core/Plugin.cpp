@@ -219,6 +219,16 @@ void Instance::Tick(double seconds, float bpm) {
   plugin.Call(FF_SETTIME, MixedPointer(&seconds), id);
 }
 
+bool Instance::Resize(int newWidth, int newHeight) {
+  if (plugin.ApiMajor() != 2) return false;
+  FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(newWidth), static_cast<FFUInt32>(newHeight)};
+  ResetGlDefaults();  // the plugin may make its own framebuffers anew
+  if (plugin.Call(FF_RESIZE, MixedPointer(&viewport), id).UIntValue != FF_SUCCESS) return false;
+  width = newWidth;
+  height = newHeight;
+  return true;
+}
+
 std::optional<std::string> Instance::Display(FFUInt32 index) const {
   FFMixed answer = plugin.Call(FF_GETPARAMETERDISPLAY, index, id);
   if (Failed(answer)) return std::nullopt;

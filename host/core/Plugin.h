@@ -9,8 +9,9 @@
 // Failures throw PluginError with a message that names the plugin and the reason.
 // FFGL 1.x and 2.x plugins both load; one chain may mix them. A 2.x plugin
 // starts with FF_INITIALISE_V2, is told the host and the sample rate once
-// instantiated, and the beat and the time before every frame (Tick). Its
-// ranged parameters take values in their own range.
+// instantiated, the beat and the time before every frame (Tick), and a new
+// output size by FF_RESIZE (Resize). Its ranged parameters take values in
+// their own range.
 #pragma once
 
 #include <optional>
@@ -115,6 +116,9 @@ class Instance {
   // Before a frame, for a 2.x plugin: the beat (tempo and the phase 0..1 in
   // the bar) and the time in seconds. A 1.x plugin is told nothing.
   void Tick(double seconds, float bpm);
+  // A new output size, for a 2.x plugin that takes FF_RESIZE; false for a 1.x
+  // plugin (FFGL 1.x has no resize: its host instantiates again) or one that refuses.
+  bool Resize(int width, int height);
   // One frame as a host draws it: resets OpenGL to its defaults, binds
   // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
   // and deinstantiation start from the defaults too (on the bound framebuffer).

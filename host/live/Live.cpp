@@ -57,7 +57,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       size(options.size.width ? options.size : input.NaturalSize()),
       fps(input.FrameRate()),
       window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + PluginStem(options.plugin)),
-      texture(size.width, size.height, false),
+      texture(std::in_place, size.width, size.height, false),
       picture(size.width, size.height),
       shown(size.width, size.height),
       effect(Load(options.plugin)),
@@ -68,6 +68,8 @@ LiveSession::LiveSession(const LiveOptions& chosen)
   }
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, FileName(options.plugin));
+  sizeField[0] = size.width;
+  sizeField[1] = size.height;
   midiMap.SetMappings(options.mappings);
   if (options.oscPort >= 0) osc = std::make_unique<OscControl>(options.oscHost, options.oscPort, controls);
   if (options.midi) midi = std::make_unique<MidiControl>(*options.midi, controls);
@@ -95,10 +97,10 @@ void LiveSession::Apply(FFUInt32 index, float value) {
 // The next input picture through the effect.
 void LiveSession::Advance() {
   input.Next(picture);
-  texture.Upload(picture.rgba.data());
+  texture->Upload(picture.rgba.data());
   Clock::time_point start = Clock::now();
   effect.chain->SetBpm(static_cast<float>(tempo));  // --bpm, then /tempo or /tap
-  RenderTarget& target = effect.chain->Draw(texture.Struct(), nullptr, drawn, 0);
+  RenderTarget& target = effect.chain->Draw(texture->Struct(), nullptr, drawn, 0);
   glFinish();
   effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
   ++drawn;
@@ -197,6 +199,7 @@ void LiveSession::DrawPanel() {
   ImGui::SameLine();
   if (ImGui::Button("Screenshot (S)")) HandleKey(GLFW_KEY_S);
   DrawPresetControls();
+  DrawSizeControls();
   if (!status.empty())
     ImGui::TextColored(statusKind == Message::kError     ? ImVec4(1, 0.4f, 0.4f, 1)
                        : statusKind == Message::kWarning ? ImVec4(1, 0.85f, 0.3f, 1)
@@ -286,6 +289,27 @@ void LiveSession::LoadPreset(const std::string& file) {
   } catch (const std::exception& e) {
     ShowStatus(e.what(), Message::kError);
   }
+}
+
+void LiveSession::DrawSizeControls() {
+  ImGui::SetNextItemWidth(160);
+  ImGui::InputInt2("##size", sizeField);
+  ImGui::SameLine();
+  if (ImGui::Button("Set size")) Resize({sizeField[0], sizeField[1]});
+}
+
+void LiveSession::Resize(Size wanted) {
+  if (recording) return ShowStatus("stop the recording before changing the size", Message::kError);
+  if (wanted.width < 1 || wanted.height < 1 || wanted.width > 16384 || wanted.height > 16384)
+    return ShowStatus("a size from 1x1 to 16384x16384, not " + std::to_string(wanted.width) + "x" +
+                          std::to_string(wanted.height), Message::kError);
+  size = wanted;
+  texture.reset();
+  texture.emplace(size.width, size.height, false);
+  picture = Image(size.width, size.height);
+  shown = Image(size.width, size.height);
+  effect.chain->Resize(size.width, size.height);
+  ShowStatus("drawing at " + std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
 void LiveSession::ToggleRecording() {

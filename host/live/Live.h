@@ -86,6 +86,11 @@ class LiveSession {
   void ScreenshotNextFrame(const std::string& file) { screenshotFile = file; }
   // R: starts a recording into out/live-EFFECT-N.mp4, or completes the one running.
   void ToggleRecording();
+  // The picture drawn at a new size from the next frame on (the panel's Size):
+  // the effect keeps its state where it can (Chain.h). Refused, with the
+  // reason on the panel, while a recording runs or for a size outside 1..16384.
+  void Resize(Size wanted);
+  Size PictureSize() const { return size; }
 
   // What OSC and MIDI feed (messages may be pushed here from any thread).
   ControlQueue& Controls() { return controls; }
@@ -112,6 +117,7 @@ class LiveSession {
   void DrawPanel();
   void DrawParameters();
   void DrawPresetControls();
+  void DrawSizeControls();
   void ShowStatus(const std::string& message, Message kind = Message::kNote);
   void Screenshot(const std::string& file);
   void LoadPreset(const std::string& file);
@@ -131,7 +137,7 @@ class LiveSession {
   Size size;
   double fps;
   Window window;
-  InputTexture texture;
+  std::optional<InputTexture> texture;
   Image picture, shown;
   std::vector<Area> widgets;  // before the effect, whose loading sizes it
   LoadedEffect effect;
@@ -140,6 +146,7 @@ class LiveSession {
   Message statusKind = Message::kNote;
   bool panelShown = true, paused = false, stepOnce = false;
   char presetFile[512] = {}, pluginFile[512] = {};
+  int sizeField[2] = {};  // the panel's width and height, applied by its button
   double shownFps = 0, effectMs = 0;
   int drawn = 0;
   std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown

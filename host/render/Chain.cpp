@@ -193,10 +193,21 @@ bool EffectChain::NeedsSecondInput() const {
 
 void EffectChain::Start(int width, int height, bool powerOfTwoTextures, Tempo chosen) {
   tempo = chosen;
+  powerOfTwoTargets = powerOfTwoTextures;
   for (Link& link : links) {
     link.instance = std::make_unique<Instance>(*link.plugin, width, height);
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
     link.textures.resize(link.inputs);
+  }
+}
+
+void EffectChain::Resize(int width, int height) {
+  for (Link& link : links) {
+    if (!link.instance->Resize(width, height)) {
+      link.instance.reset();  // deinstantiated before its successor starts
+      link.instance = std::make_unique<Instance>(*link.plugin, width, height);
+    }
+    link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTargets);
   }
 }
 

@@ -50,6 +50,10 @@ class EffectChain {
   bool NeedsSecondInput() const;
   // Instantiates every effect for pictures of width × height.
   void Start(int width, int height, bool powerOfTwoTextures, Tempo tempo);
+  // A new picture size between frames: every target anew, each 2.x plugin
+  // told by FF_RESIZE, any other plugin instantiated again (with the settings,
+  // which are sent before every frame).
+  void Resize(int width, int height);
   // Frame (0-based) of frames: the settings at that frame, then every effect
   // in order; returns the target of the last. Throws PluginError when one fails.
   RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
@@ -87,4 +91,5 @@ class EffectChain {
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
   Tempo tempo;
+  bool powerOfTwoTargets = false;
 };

@@ -18,6 +18,10 @@
 //   QZ2CoreCheck   (KIND 4)  green if the context offers OpenGL 4.1 core
 //                            (version, glProgramUniform), red if not; it
 //                            refuses to instantiate without a 4.1 shader.
+//   QZ2Viewport    (KIND 5)  the viewport it was last told of, by
+//                            instantiation or FF_RESIZE: red the width, green
+//                            the height (each modulo 256), blue 10 × the
+//                            resizes this instance has taken.
 #include <GL/glew.h>
 
 #include <cmath>
@@ -36,10 +40,12 @@ constexpr char kId[5] = "QZ2B", kName[17] = "QZ2BeatSource";
 constexpr char kId[5] = "QZ2M", kName[17] = "QZ2SplitMixer";
 #elif KIND == 3
 constexpr char kId[5] = "QZ2V", kName[17] = "QZ2Values";
-#else
+#elif KIND == 4
 constexpr char kId[5] = "QZ2C", kName[17] = "QZ2CoreCheck";
+#else
+constexpr char kId[5] = "QZ2S", kName[17] = "QZ2Viewport";
 #endif
-constexpr FFUInt32 kInputs = KIND == 1 ? 0 : KIND == 2 ? 2 : 1;
+constexpr FFUInt32 kInputs = KIND == 1 || KIND == 5 ? 0 : KIND == 2 ? 2 : 1;
 
 struct Parameter {
   const char* name;
@@ -70,7 +76,7 @@ PluginInfoStruct info = [] {
   i.APIMinorVersion = 1;
   std::memcpy(i.PluginUniqueID, kId, 4);
   std::strncpy(reinterpret_cast<char*>(i.PluginName), kName, 16);
-  i.PluginType = KIND == 1 ? FF_SOURCE : FF_EFFECT;
+  i.PluginType = kInputs == 0 ? FF_SOURCE : FF_EFFECT;
   return i;
 }();
 char description[] = "FFGL 2.1 test plugin", about[] = "Test plugin of the stargarden host";
@@ -192,6 +198,12 @@ class Instance {
     toldHost = h && h->name && std::string(h->name) == "stargarden" && h->version && *h->version;
   }
   void SampleRate(FFUInt32 rate) { sampleRate = rate; }
+  FFResult Resize(const FFGLViewportStruct* v) {
+    if (!v) return FF_FAIL;
+    viewport = *v;
+    ++resizes;
+    return FF_SUCCESS;
+  }
   FFMixed DisplayName(const GetStringStruct* ask) const {
     if (!ask || ask->parameterNumber >= kParameterCount) return Answer(FF_FAIL);
     const std::string name = kParameters[ask->parameterNumber].name;
@@ -228,6 +240,8 @@ class Instance {
       Fill(strips[s][0], strips[s][1], strips[s][2]);
     }
     glDisable(GL_SCISSOR_TEST);
+#elif KIND == 5
+    Fill((viewport.width % 256) / 255.0f, (viewport.height % 256) / 255.0f, resizes * 10 / 255.0f);
 #else
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -245,7 +259,7 @@ class Instance {
   GLuint program = 0, vertexArray = 0;
   float values[kParameterCount + 1] = {};
   std::string label;
-  int presses = 0;
+  int presses = 0, resizes = 0;
   SetBeatinfoStruct beat{0, 0};
   double seconds = 0;
   bool toldHost = false;
@@ -325,6 +339,7 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
     case FF_SETTIME: instance->Time(static_cast<const double*>(input.PointerValue)); break;
     case FF_SET_HOSTINFO: instance->Host(static_cast<const SetHostinfoStruct*>(input.PointerValue)); break;
     case FF_SET_SAMPLERATE: instance->SampleRate(input.UIntValue); break;
+    case FF_RESIZE: return Answer(instance->Resize(static_cast<const FFGLViewportStruct*>(input.PointerValue)));
     case FF_GET_PARAM_DISPLAY_NAME: return instance->DisplayName(static_cast<const GetStringStruct*>(input.PointerValue));
     default: return Global(code, input);
   }
