@@ -130,6 +130,16 @@ TEST_F(Chain, Ffgl2PluginsAreToldTheBeatAndTheTimeEveryFrame) {
   }
 }
 
+TEST_F(Chain, AValueA2xPluginChangesItselfReplacesTheFixedSettingFromTheNextFrame) {
+  // Red Level, green 10 × Mode's elements; pressing Next sets Level to 0.75 and adds an element.
+  const std::vector<Image> frames = Render("QZ2Dynamic --set Level=0.2 --set Next@2", "dynamic", 3);
+  const int red[] = {51, 191, 191}, green[] = {20, 30, 30};
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(Is(frames[k].At(48, 32), red[k], green[k], 0, 1)) << "frame " << k;
+  // A ramp is the user's to the end.
+  const std::vector<Image> ramp = Render("QZ2Dynamic --set Level=0:1 --set Next@1", "ramp", 3);
+  EXPECT_TRUE(Is(ramp[2].At(48, 32), 255, 30, 0, 1));
+}
+
 TEST_F(Command, RefusesPluginsOfAnotherGenerationOrThatRefuseToStart) {
   struct Case {
     std::string plugin, message;

@@ -181,6 +181,27 @@ TEST_F(LiveSessionTest, ANewSizeReachesA2xPluginByResizeAndA1xPluginByANewInstan
   for (auto [x, y] : {std::pair{1, 1}, std::pair{62, 38}}) EXPECT_NEAR(picture.At(x, y)[0], 0.25 * 255, 1) << x;
 }
 
+TEST_F(LiveSessionTest, AButtonFiresAnEventAndThePanelShowsWhatThePluginChangedOfItsParameters) {
+  LiveOptions options = Options();
+  options.plugin = PluginPath("QZ2Dynamic");  // Next: Level 0.75 and "Level 2", a third Mode, Extra shown
+  LiveSession session(options);
+  session.Frame();
+  EXPECT_FALSE(session.Effect().Parameters()[2].visible);
+  const LiveSession::Area next = session.Widget(3);
+  for (bool down : {false, true, false, false}) {
+    const Pointer pointer{(next.left + next.right) / 2, (next.top + next.bottom) / 2, down};
+    session.Frame(&pointer);
+  }
+  EXPECT_EQ(session.Value(0), 0.75f);
+  const std::vector<ParameterInfo>& now = session.Effect().Parameters();
+  EXPECT_EQ(now[0].displayName, "Level 2");
+  EXPECT_EQ(now[1].elements.size(), 3u);
+  EXPECT_TRUE(now[2].visible);
+  const Image shown = NextPicture(session, {-1, -1, false});  // red Level, green 10 × Mode's elements
+  EXPECT_NEAR(shown.At(10, 10)[0], 191, 1);
+  EXPECT_NEAR(shown.At(10, 10)[1], 30, 1);
+}
+
 TEST_F(LiveSessionTest, AFileInputLoops) {
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 3 --size 64x36 -q -o clip.mp4").status, 0);
   LiveOptions options = Options();
