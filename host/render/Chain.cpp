@@ -48,14 +48,19 @@ void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Settin
     }
 }
 
-// The value of an option's element named by name or by index.
+// The value for an option: an element's by name, an element's own value, an
+// element's by index, or any other number in the parameter's range as it is
+// (the plugin chooses, as it does from the 1.x form of the same value).
 float OptionValue(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
+  const bool number = s.numeric && s.start == s.end;
   std::string names;
+  for (const OptionElement& e : p.elements)
+    if (e.name == s.text || (number && e.value == s.start)) return e.value;
   for (size_t e = 0; e < p.elements.size(); ++e) {
-    if (p.elements[e].name == s.text || (s.numeric && s.start == s.end && s.start == static_cast<float>(e)))
-      return p.elements[e].value;
+    if (number && s.start == static_cast<float>(e)) return p.elements[e].value;
     names += (names.empty() ? "\"" : ", \"") + p.elements[e].name + "\"";
   }
+  if (number && s.start >= p.min && s.start <= p.max) return s.start;
   throw UsageError(plugin.Path() + ": \"" + p.name + "\" has no option \"" + s.text + "\" (its options, by name or " +
                    "index from 0: " + names + ")");
 }
