@@ -148,6 +148,7 @@ TEST_F(LiveControlTest, TempoTapPausePresetsAndTheQueryReply) {
   EXPECT_EQ(live.Drawn(), drawn);
   EXPECT_EQ(live.Value(0), 0.5f);
   EXPECT_EQ(live.Controls().Ignored(), 1u);  // the name with a path in it
+  handled = Handled();  // which counts twice: received, then ignored by the frame
   ASSERT_EQ(Problems().size(), 1u);
   EXPECT_NE(Problems()[0].find("not a preset name"), std::string::npos) << Problems()[0];
 
