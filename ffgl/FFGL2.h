@@ -17,6 +17,7 @@ inline constexpr FFUInt32 FF_SET_HOSTINFO = 39;
 inline constexpr FFUInt32 FF_SET_SAMPLERATE = 40;
 inline constexpr FFUInt32 FF_GET_RANGE = 41;
 inline constexpr FFUInt32 FF_GET_PARAMETER_VISIBILITY = 45;
+inline constexpr FFUInt32 FF_GET_PARAMETER_EVENTS = 46;
 inline constexpr FFUInt32 FF_GET_PARAM_GROUP = 50;
 inline constexpr FFUInt32 FF_GET_PARAM_DISPLAY_NAME = 51;
 
@@ -73,14 +74,33 @@ struct GetStringStruct {
   FFUInt32 maxToWrite;
 };
 
+// Input of FF_GET_PARAMETER_EVENTS: the host offers room for numEvents
+// events; the plugin writes what changed since it was last asked and sets
+// numEvents to the count written. The flags say what to read again.
+using FFUInt64 = uint64_t;
+inline constexpr FFUInt64 FF_EVENT_FLAG_VISIBILITY = 0x01;
+inline constexpr FFUInt64 FF_EVENT_FLAG_DISPLAY_NAME = 0x02;
+inline constexpr FFUInt64 FF_EVENT_FLAG_VALUE = 0x04;
+inline constexpr FFUInt64 FF_EVENT_FLAG_ELEMENTS = 0x08;
+struct ParamEventStruct {
+  FFUInt32 ParameterNumber;
+  FFUInt64 eventFlags;
+};
+struct GetParamEventsStruct {
+  FFUInt32 numEvents;
+  ParamEventStruct* events;
+};
+
 static_assert(sizeof(SetBeatinfoStruct) == 8);
 static_assert(offsetof(GetStringStruct, address) == sizeof(void*) && sizeof(GetStringStruct) == 3 * sizeof(void*));
 static_assert(sizeof(GetRangeStruct) == 12 && offsetof(GetRangeStruct, range) == 4);
 static_assert(sizeof(GetListElementStruct) == 8);
+static_assert(offsetof(GetParamEventsStruct, events) == sizeof(void*) && sizeof(GetParamEventsStruct) == 2 * sizeof(void*));
 // Pointers widen on 64-bit targets; on i686 the host information is two 4-byte pointers.
 static_assert(sizeof(SetHostinfoStruct) == 2 * sizeof(void*) && offsetof(SetHostinfoStruct, version) == sizeof(void*));
 #if defined(__x86_64__) || defined(_M_X64)
 static_assert(sizeof(SetHostinfoStruct) == 16);
+static_assert(sizeof(ParamEventStruct) == 16 && offsetof(ParamEventStruct, eventFlags) == 8);
 #elif defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(SetHostinfoStruct) == 8);
 #endif

@@ -2,6 +2,7 @@
 #
 #   bin/stargarden                    the command
 #   lib/stargarden/plugins/QZ*.so     the pack's six plugins
+#   lib/stargarden/plugins-ffgl2/     their FFGL 2.1 forms (QZTunnel2.so, …), those built
 #   share/doc/stargarden/             README.md, docs/gallery.png (where the README
 #                                     links it), copyright, changelog.Debian.gz
 #   share/man/man1/stargarden.1.gz    the manual page, from --help (with help2man)
@@ -16,6 +17,9 @@
 set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/stargarden)
 install(TARGETS stargarden RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${STARGARDEN_EFFECT_PLUGINS} LIBRARY DESTINATION ${STARGARDEN_INSTALL_PLUGIN_DIR})
+get_property(ffgl2_plugins GLOBAL PROPERTY STARGARDEN_FFGL2_PLUGINS)
+set(ffgl2_folder ${STARGARDEN_INSTALL_PLUGIN_DIR}-ffgl2)  # beside plugins/, where the command looks
+install(TARGETS ${ffgl2_plugins} LIBRARY DESTINATION ${ffgl2_folder})
 install(FILES README.md package/copyright DESTINATION ${doc})
 install(FILES docs/gallery.png DESTINATION ${doc}/docs)
 
@@ -52,6 +56,8 @@ add_custom_target(installed_documents ALL DEPENDS ${documents})
 # The files an install holds, relative to its prefix, for the tests.
 list(TRANSFORM STARGARDEN_EFFECT_PLUGINS REPLACE "(.+)" "${STARGARDEN_INSTALL_PLUGIN_DIR}/\\1.so"
      OUTPUT_VARIABLE STARGARDEN_INSTALLED_FILES)
+list(TRANSFORM ffgl2_plugins REPLACE "(.+)" "${ffgl2_folder}/\\1.so" OUTPUT_VARIABLE installed_ffgl2)
+list(APPEND STARGARDEN_INSTALLED_FILES ${installed_ffgl2})
 list(APPEND STARGARDEN_INSTALLED_FILES ${CMAKE_INSTALL_BINDIR}/stargarden ${doc}/README.md ${doc}/copyright
      ${doc}/changelog.Debian.gz ${doc}/docs/gallery.png)
 if(HELP2MAN)

@@ -118,15 +118,14 @@ void Info(const std::string& path, bool asJson) {
   const PluginInformation info = plugin.Information();
   const std::string api = ApiVersionText(info.apiMajor, info.apiMinor);
   const std::string version = VersionText(info.pluginMajor, info.pluginMinor);
+  // As an instance shows them: display texts, and a 2.x plugin's display names, elements and visibility.
   std::vector<std::optional<std::string>> displays;
-  std::vector<std::string> displayNames;
+  std::vector<ParameterInfo> parameters;
   {
     GlContext context;
     Instance instance(plugin, 640, 360);
-    for (const ParameterInfo& p : plugin.Parameters()) {
-      displays.push_back(instance.Display(p.index));
-      displayNames.push_back(instance.DisplayName(p.index));
-    }
+    parameters = instance.Parameters();
+    for (const ParameterInfo& p : parameters) displays.push_back(instance.Display(p.index));
   }
   chatter.reset();
   if (!asJson) {
@@ -138,11 +137,11 @@ void Info(const std::string& path, bool asJson) {
     std::printf("Version      %s\n", version.c_str());
     std::printf("Description  %s\n", info.description.c_str());
     std::printf("About        %s\n", info.about.c_str());
-    std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", plugin.Parameters().size());
-    for (const ParameterInfo& p : plugin.Parameters()) {
+    std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", parameters.size());
+    for (const ParameterInfo& p : parameters) {
       std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"", p.index, TypeName(p.type), p.defaultValue,
                   displays[p.index].value_or("-").c_str(), p.name.c_str());
-      if (displayNames[p.index] != p.name) std::printf("  shown as \"%s\"", displayNames[p.index].c_str());
+      if (p.displayName != p.name) std::printf("  shown as \"%s\"", p.displayName.c_str());
       if (plugin.ApiMajor() == 2 && p.type != FF_TYPE_TEXT) std::printf("  range %g..%g", p.min, p.max);
       for (size_t e = 0; e < p.elements.size(); ++e)
         std::printf("%s%s = %g", e ? ", " : "  options ", p.elements[e].name.c_str(), p.elements[e].value);
@@ -152,22 +151,22 @@ void Info(const std::string& path, bool asJson) {
     }
     return;
   }
-  json parameters = json::array();
-  for (const ParameterInfo& p : plugin.Parameters()) {
+  json described = json::array();
+  for (const ParameterInfo& p : parameters) {
     const std::optional<std::string>& display = displays[p.index];
-    parameters.push_back({{"index", p.index},
-                          {"name", p.name},
-                          {"exactName", p.exactName},
-                          {"type", TypeName(p.type)},
-                          {"typeCode", p.type},
-                          {"default", p.type == FF_TYPE_TEXT ? json(nullptr) : Number(p.defaultValue)},
-                          {"display", display ? json(*display) : json(nullptr)},
-                          {"displayName", displayNames[p.index]},
-                          {"min", Number(p.min)},
-                          {"max", Number(p.max)},
-                          {"options", Options(p)},
-                          {"group", p.group},
-                          {"visible", p.visible}});
+    described.push_back({{"index", p.index},
+                         {"name", p.name},
+                         {"exactName", p.exactName},
+                         {"type", TypeName(p.type)},
+                         {"typeCode", p.type},
+                         {"default", p.type == FF_TYPE_TEXT ? json(nullptr) : Number(p.defaultValue)},
+                         {"display", display ? json(*display) : json(nullptr)},
+                         {"displayName", p.displayName},
+                         {"min", Number(p.min)},
+                         {"max", Number(p.max)},
+                         {"options", Options(p)},
+                         {"group", p.group},
+                         {"visible", p.visible}});
   }
   Print({{"path", path},
          {"id", info.id},
@@ -180,5 +179,5 @@ void Info(const std::string& path, bool asJson) {
          {"version", version},
          {"description", info.description},
          {"about", info.about},
-         {"parameters", parameters}});
+         {"parameters", described}});
 }

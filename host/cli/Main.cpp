@@ -111,6 +111,7 @@ struct Options {
   std::string midiPort;
   CLI::Option* midi = nullptr;
   std::string galleryFolder = "out/gallery";
+  bool galleryFfgl2 = false;
   CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
 };
 
@@ -183,6 +184,7 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
+  o.gallery->add_flag("--ffgl2", o.galleryFfgl2, "The effects' FFGL 2.1 forms (tunnel2, …) instead of the 1.5 plugins");
 }
 
 // Ctrl-C and SIGTERM stop a render; past a file-size limit a write fails
@@ -259,7 +261,7 @@ void Run(CLI::App& app, Options& o) {
     RunLiveCommand(o);
   } else if (app.got_subcommand(o.gallery)) {
     GlContext context;
-    for (const std::string& file : RenderGallery(o.pluginFolder, o.galleryFolder)) std::printf("wrote %s\n", file.c_str());
+    for (const std::string& file : RenderGallery(o.pluginFolder, o.galleryFolder, o.galleryFfgl2)) std::printf("wrote %s\n", file.c_str());
   }
 }
 

@@ -38,7 +38,7 @@ std::string GlVersion() {
 
 std::string VersionReport() {
   return "stargarden " STARGARDEN_VERSION "\n"
-         "hosts FFGL " + VersionText(1, 500) + " (FFGL 1.x plugins)\n" +
+         "hosts FFGL " + VersionText(1, 500) + " and " + ApiVersionText(2, 1) + " (FFGL 1.x and 2.x plugins)\n" +
          FfmpegVersion("libavformat", avformat_version()) + ", " + FfmpegVersion("libavcodec", avcodec_version()) +
          ", " + FfmpegVersion("libavutil", avutil_version()) + ", " +
          FfmpegVersion("libswscale", swscale_version()) + ", " +

@@ -84,18 +84,31 @@ void Plugin::ReadParameters() {
         p.min = range.range.min;
         p.max = range.range.max;
       }
-      FFUInt32 elements = p.type == FF_TYPE_OPTION ? Call(FF_GET_NUM_PARAMETER_ELEMENTS, i).UIntValue : 0;
-      for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e) {
-        GetListElementStruct which{i, e};
-        FFMixed elementName = Call(FF_GET_PARAMETER_ELEMENT_NAME, MixedPointer(&which));
-        FFMixed value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, MixedPointer(&which));
-        p.elements.push_back({Failed(elementName) ? std::to_string(e) : static_cast<const char*>(elementName.PointerValue),
-                              value.UIntValue == FF_FAIL ? static_cast<float>(e) : AsFloat(value.UIntValue)});
-      }
       p.group = CopiedText(FF_GET_PARAM_GROUP, i).value_or("");
-      p.visible = Call(FF_GET_PARAMETER_VISIBILITY, i).UIntValue != FF_FALSE;
+      ReadChanging(p, FF_EVENT_FLAG_ELEMENTS | FF_EVENT_FLAG_VISIBILITY, nullptr);
     }
+    p.displayName = p.name;
     parameters.push_back(p);
+  }
+}
+
+void Plugin::ReadChanging(ParameterInfo& p, FFUInt64 what, FFInstanceID instance) const {
+  const FFUInt32 i = p.index;
+  if (what & FF_EVENT_FLAG_ELEMENTS) {
+    p.elements.clear();
+    FFUInt32 elements = p.type == FF_TYPE_OPTION ? Call(FF_GET_NUM_PARAMETER_ELEMENTS, i, instance).UIntValue : 0;
+    for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e) {
+      GetListElementStruct which{i, e};
+      FFMixed elementName = Call(FF_GET_PARAMETER_ELEMENT_NAME, MixedPointer(&which), instance);
+      FFMixed value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, MixedPointer(&which), instance);
+      p.elements.push_back({Failed(elementName) ? std::to_string(e) : static_cast<const char*>(elementName.PointerValue),
+                            value.UIntValue == FF_FAIL ? static_cast<float>(e) : AsFloat(value.UIntValue)});
+    }
+  }
+  if (what & FF_EVENT_FLAG_VISIBILITY) p.visible = Call(FF_GET_PARAMETER_VISIBILITY, i, instance).UIntValue != FF_FALSE;
+  if ((what & FF_EVENT_FLAG_DISPLAY_NAME) && instance) {
+    std::optional<std::string> name = CopiedText(FF_GET_PARAM_DISPLAY_NAME, i, instance);
+    p.displayName = name && !name->empty() ? *name : p.name;
   }
 }
 
@@ -163,7 +176,9 @@ FFUInt32 Plugin::ParameterIndex(const std::string& name) const {
 
 FFUInt32 Plugin::Capability(FFUInt32 cap) const { return Call(FF_GETPLUGINCAPS, cap).UIntValue; }
 
-Instance::Instance(const Plugin& plugin, int width, int height) : plugin(plugin), width(width), height(height) {
+Instance::Instance(const Plugin& plugin, int width, int height)
+    : plugin(plugin), width(width), height(height), parameters(plugin.Parameters()),
+      eventRoom(parameters.size() + 64) {
   FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
   ResetGlDefaults();
   FFMixed answer = plugin.Call(FF_INSTANTIATEGL, MixedPointer(&viewport));
@@ -173,6 +188,8 @@ Instance::Instance(const Plugin& plugin, int width, int height) : plugin(plugin)
     const SetHostinfoStruct host{"stargarden", STARGARDEN_VERSION};
     plugin.Call(FF_SET_HOSTINFO, MixedPointer(&host), id);
     plugin.Call(FF_SET_SAMPLERATE, kSampleRate, id);
+    for (ParameterInfo& p : parameters)
+      plugin.ReadChanging(p, FF_EVENT_FLAG_ELEMENTS | FF_EVENT_FLAG_VISIBILITY | FF_EVENT_FLAG_DISPLAY_NAME, id);
   }
 }
 
@@ -205,10 +222,18 @@ FFResult Instance::SetText(FFUInt32 index, const std::string& text) {
   return plugin.Call(FF_SETPARAMETER, MixedPointer(&p), id).UIntValue;
 }
 
-std::string Instance::DisplayName(FFUInt32 index) const {
-  std::optional<std::string> name;
-  if (plugin.ApiMajor() == 2) name = plugin.CopiedText(FF_GET_PARAM_DISPLAY_NAME, index, id);
-  return name && !name->empty() ? *name : plugin.Parameters().at(index).name;
+std::vector<FFUInt32> Instance::TakeEvents() {
+  std::vector<FFUInt32> changedValues;
+  if (plugin.ApiMajor() != 2) return changedValues;
+  GetParamEventsStruct ask{static_cast<FFUInt32>(eventRoom.size()), eventRoom.data()};
+  if (plugin.Call(FF_GET_PARAMETER_EVENTS, MixedPointer(&ask), id).UIntValue != FF_SUCCESS) return changedValues;
+  for (FFUInt32 k = 0; k < std::min<size_t>(ask.numEvents, eventRoom.size()); ++k) {
+    const ParamEventStruct& e = eventRoom[k];
+    if (e.ParameterNumber >= parameters.size()) continue;
+    plugin.ReadChanging(parameters[e.ParameterNumber], e.eventFlags, id);
+    if (e.eventFlags & FF_EVENT_FLAG_VALUE) changedValues.push_back(e.ParameterNumber);
+  }
+  return changedValues;
 }
 
 void Instance::Tick(double seconds, float bpm) {
@@ -217,6 +242,16 @@ void Instance::Tick(double seconds, float bpm) {
   const SetBeatinfoStruct beat{bpm, static_cast<float>(bars - std::floor(bars))};
   plugin.Call(FF_SET_BEATINFO, MixedPointer(&beat), id);
   plugin.Call(FF_SETTIME, MixedPointer(&seconds), id);
+}
+
+bool Instance::Resize(int newWidth, int newHeight) {
+  if (plugin.ApiMajor() != 2) return false;
+  FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(newWidth), static_cast<FFUInt32>(newHeight)};
+  ResetGlDefaults();  // the plugin may make its own framebuffers anew
+  if (plugin.Call(FF_RESIZE, MixedPointer(&viewport), id).UIntValue != FF_SUCCESS) return false;
+  width = newWidth;
+  height = newHeight;
+  return true;
 }
 
 std::optional<std::string> Instance::Display(FFUInt32 index) const {

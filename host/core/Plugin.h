@@ -9,8 +9,9 @@
 // Failures throw PluginError with a message that names the plugin and the reason.
 // FFGL 1.x and 2.x plugins both load; one chain may mix them. A 2.x plugin
 // starts with FF_INITIALISE_V2, is told the host and the sample rate once
-// instantiated, and the beat and the time before every frame (Tick). Its
-// ranged parameters take values in their own range.
+// instantiated, the beat and the time before every frame (Tick), and a new
+// output size by FF_RESIZE (Resize). Its ranged parameters take values in
+// their own range.
 #pragma once
 
 #include <optional>
@@ -36,11 +37,14 @@ struct ParameterInfo {
   std::string exactName;  // the bytes of the 16-byte field up to its first NUL
   FFUInt32 type;
   float defaultValue;
-  // What 2.x plugins add; a 1.x parameter keeps these: 0..1, no elements, no group, shown.
+  // What 2.x plugins add; a 1.x parameter keeps these: 0..1, no elements, no
+  // group, shown, its name shown. Elements, visibility and the display name
+  // may change while an instance runs (Instance::TakeEvents).
   float min = 0, max = 1;
   std::vector<OptionElement> elements;
   std::string group;
   bool visible = true;
+  std::string displayName;
 };
 
 struct PluginInformation {
@@ -81,6 +85,9 @@ class Plugin {
   // A text the plugin copies into the host's buffer without a terminating nul
   // (2.x groups and display names); nothing when it fails.
   std::optional<std::string> CopiedText(FFUInt32 code, FFUInt32 index, FFInstanceID instance = nullptr) const;
+  // Reads again what the flags (FF_EVENT_FLAG_…) name of a 2.x parameter:
+  // its option elements, visibility, and, asked of an instance, display name.
+  void ReadChanging(ParameterInfo& p, FFUInt64 what, FFInstanceID instance) const;
 
  private:
   void ReadParameters();
@@ -110,11 +117,19 @@ class Instance {
   FFResult SetText(FFUInt32 index, const std::string& text);
   // The plugin's display text, copied at once; nothing when it gives none.
   std::optional<std::string> Display(FFUInt32 index) const;
-  // A 2.x plugin's name for the parameter on this instance, else its name.
-  std::string DisplayName(FFUInt32 index) const;
+  // The parameters as they stand on this instance: a 2.x plugin's display
+  // names, its elements and visibility as it last told them.
+  const std::vector<ParameterInfo>& Parameters() const { return parameters; }
+  // Between frames, for a 2.x plugin (one without dynamic parameters answers
+  // FF_GET_PARAMETER_EVENTS with FF_FAIL): what it changed of its parameters
+  // is read again; returns the indices whose value it changed itself.
+  std::vector<FFUInt32> TakeEvents();
   // Before a frame, for a 2.x plugin: the beat (tempo and the phase 0..1 in
   // the bar) and the time in seconds. A 1.x plugin is told nothing.
   void Tick(double seconds, float bpm);
+  // A new output size, for a 2.x plugin that takes FF_RESIZE; false for a 1.x
+  // plugin (FFGL 1.x has no resize: its host instantiates again) or one that refuses.
+  bool Resize(int width, int height);
   // One frame as a host draws it: resets OpenGL to its defaults, binds
   // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
   // and deinstantiation start from the defaults too (on the bound framebuffer).
@@ -127,4 +142,6 @@ class Instance {
   const Plugin& plugin;
   FFInstanceID id = nullptr;
   int width, height;
+  std::vector<ParameterInfo> parameters;
+  std::vector<ParamEventStruct> eventRoom;  // where the plugin writes its events: room for more than one each
 };

@@ -5,11 +5,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
 #include "Chain.h"
+#include "ColourGroups.h"
 #include "Effects.h"
+#include "PanelModel.h"
 #include "Presets.h"
 #include "Report.h"
 #include "Settings.h"
@@ -57,7 +60,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       size(options.size.width ? options.size : input.NaturalSize()),
       fps(input.FrameRate()),
       window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + PluginStem(options.plugin)),
-      texture(size.width, size.height, false),
+      texture(std::in_place, size.width, size.height, false),
       picture(size.width, size.height),
       shown(size.width, size.height),
       effect(Load(options.plugin)),
@@ -68,6 +71,8 @@ LiveSession::LiveSession(const LiveOptions& chosen)
   }
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, FileName(options.plugin));
+  sizeField[0] = size.width;
+  sizeField[1] = size.height;
   midiMap.SetMappings(options.mappings);
   if (options.oscPort >= 0) osc = std::make_unique<OscControl>(options.oscHost, options.oscPort, controls);
   if (options.midi) midi = std::make_unique<MidiControl>(*options.midi, controls);
@@ -79,10 +84,11 @@ LiveSession::~LiveSession() = default;
 LiveSession::LoadedEffect LiveSession::Load(const std::string& path) {
   constexpr InputLimit kLiveInputs{1, "live gives one"};
   LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}, kLiveInputs),
-                      {}};
+                      {}, {}};
   loaded.chain->Start(size.width, size.height, false, {fps, options.bpm});
   const std::vector<ParameterInfo>& parameters = loaded.chain->PluginOf(0).Parameters();
   for (const ParameterInfo& p : parameters) loaded.values.push_back(p.defaultValue);
+  loaded.texts.resize(parameters.size());
   widgets.assign(parameters.size(), Area{0, 0, 0, 0});
   return loaded;
 }
@@ -95,10 +101,11 @@ void LiveSession::Apply(FFUInt32 index, float value) {
 // The next input picture through the effect.
 void LiveSession::Advance() {
   input.Next(picture);
-  texture.Upload(picture.rgba.data());
+  texture->Upload(picture.rgba.data());
   Clock::time_point start = Clock::now();
   effect.chain->SetBpm(static_cast<float>(tempo));  // --bpm, then /tempo or /tap
-  RenderTarget& target = effect.chain->Draw(texture.Struct(), nullptr, drawn, 0);
+  RenderTarget& target = effect.chain->Draw(texture->Struct(), nullptr, drawn, 0);
+  for (const ParameterChange& c : effect.chain->PluginChanges()) effect.values[c.index] = c.value;
   glFinish();
   effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
   ++drawn;
@@ -147,6 +154,7 @@ void LiveSession::HandleKey(int key) {
     case GLFW_KEY_F: window.ToggleFullScreen(); break;
     case GLFW_KEY_R: ToggleRecording(); break;
     case GLFW_KEY_S: ScreenshotNextFrame(FreeName("out/live-" + PluginStem(options.plugin), ".png")); break;
+    case GLFW_KEY_T: controls.Push({ControlMessage::kTap, "", {}, {}, Clock::now()}); break;  // as OSC's /tap
     default: break;
   }
 }
@@ -197,12 +205,14 @@ void LiveSession::DrawPanel() {
   ImGui::SameLine();
   if (ImGui::Button("Screenshot (S)")) HandleKey(GLFW_KEY_S);
   DrawPresetControls();
+  DrawSizeControls();
+  DrawTempoControls();
   if (!status.empty())
     ImGui::TextColored(statusKind == Message::kError     ? ImVec4(1, 0.4f, 0.4f, 1)
                        : statusKind == Message::kWarning ? ImVec4(1, 0.85f, 0.3f, 1)
                                                          : ImVec4(0.6f, 1, 0.6f, 1),
                        "%s", status.c_str());
-  ImGui::TextDisabled("Tab hides the panel, F full screen; double-click resets");
+  ImGui::TextDisabled("Tab hides the panel, F full screen, T taps the tempo; double-click resets");
   ImGui::Separator();
   DrawParameters();
   ImGui::End();
@@ -224,40 +234,102 @@ void LiveSession::SwitchEffect(const std::string& path) {
 }
 
 void LiveSession::DrawParameters() {
-  const Plugin& plugin = effect.chain->PluginOf(0);
   Instance& instance = effect.chain->InstanceOf(0);
-  for (const ParameterInfo& p : plugin.Parameters()) {
+  const std::vector<ParameterInfo>& parameters = instance.Parameters();
+  for (const PanelWidget& w : PanelWidgets(parameters)) {
+    const ParameterInfo& p = parameters[w.parameters[0]];
     ImGui::PushID(static_cast<int>(p.index));
-    float value = effect.values[p.index];
-    std::string display = instance.Display(p.index).value_or("") + MappingLabel(p);
-    bool changed = false;
-    if (p.type == FF_TYPE_BOOLEAN) {
+    std::vector<float> values;
+    for (FFUInt32 channel : w.parameters) values.push_back(effect.values[channel]);
+    const bool changed = DrawWidget(w, parameters, values);
+    for (FFUInt32 channel : w.parameters)
+      widgets[channel] = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                          ImGui::GetItemRectMax().y};
+    if (changed)
+      for (size_t c = 0; c < w.parameters.size(); ++c) {
+        motions.Stop(w.parameters[c]);
+        Apply(w.parameters[c], values[c]);
+        instance.Set(w.parameters[c], values[c]);
+      }
+    if (w.kind != PanelWidget::kText && w.kind != PanelWidget::kButton && w.kind != PanelWidget::kColour)
+      DrawControlMenu(p);
+    ImGui::PopID();
+  }
+}
+
+// One widget; true when it changed the values (in the parameters' own units).
+// Texts and events go to the chain at once.
+bool LiveSession::DrawWidget(const PanelWidget& w, const std::vector<ParameterInfo>& parameters,
+                             std::vector<float>& values) {
+  const ParameterInfo& p = parameters[w.parameters[0]];
+  const char* label = w.label.c_str();
+  const std::string display = effect.chain->InstanceOf(0).Display(p.index).value_or("") + MappingLabel(p);
+  float& value = values[0];
+  bool changed = false;
+  switch (w.kind) {
+    case PanelWidget::kCheckbox: {
       bool on = value > 0.5f;
-      changed = ImGui::Checkbox(p.name.c_str(), &on);
+      changed = ImGui::Checkbox(label, &on);
       value = on ? 1.0f : 0.0f;
       ImGui::SameLine();
       ImGui::TextDisabled("%s", display.c_str());
-    } else if (p.type == FF_TYPE_TEXT) {
-      ImGui::TextDisabled("%s: %s (text)", p.name.c_str(), display.c_str());
-    } else {
-      std::string format = "%.3f   " + Escaped(display);
-      changed = ImGui::SliderFloat(p.name.c_str(), &value, 0, 1, format.c_str(), ImGuiSliderFlags_NoInput);
+      break;
     }
-    widgets[p.index] = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
-                        ImGui::GetItemRectMax().y};
-    // The second press of a double-click makes the widget active again (and moves the slider): the default wins.
-    if (p.type != FF_TYPE_TEXT && ImGui::IsItemActive() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-      value = p.defaultValue;
-      changed = true;
+    case PanelWidget::kSlider: {
+      const std::string format = "%.3f   " + Escaped(display);
+      changed = ImGui::SliderFloat(label, &value, p.min, p.max, format.c_str(), ImGuiSliderFlags_NoInput);
+      break;
     }
-    if (changed) {
-      motions.Stop(p.index);
-      Apply(p.index, value);
-      instance.Set(p.index, value);
+    case PanelWidget::kIntegerSlider: {
+      int whole = static_cast<int>(std::lround(value));
+      const std::string format = "%d   " + Escaped(display);
+      changed = ImGui::SliderInt(label, &whole, static_cast<int>(std::lround(p.min)),
+                                 static_cast<int>(std::lround(p.max)), format.c_str(), ImGuiSliderFlags_NoInput);
+      value = static_cast<float>(whole);
+      break;
     }
-    if (p.type != FF_TYPE_TEXT) DrawControlMenu(p);
-    ImGui::PopID();
+    case PanelWidget::kCombo: {
+      const int selected = SelectedElement(p, value);
+      if (ImGui::BeginCombo(label, selected >= 0 ? p.elements[selected].name.c_str() : display.c_str())) {
+        for (size_t e = 0; e < p.elements.size(); ++e)
+          if (ImGui::Selectable(p.elements[e].name.c_str(), static_cast<int>(e) == selected)) {
+            value = p.elements[e].value;
+            changed = true;
+          }
+        ImGui::EndCombo();
+      }
+      break;
+    }
+    case PanelWidget::kText: {
+      std::string& text = effect.texts[p.index];
+      char field[512];
+      std::snprintf(field, sizeof field, "%s", text.c_str());
+      if (ImGui::InputText(label, field, sizeof field)) {
+        text = field;
+        effect.chain->SetText(0, p.index, text);
+      }
+      break;
+    }
+    case PanelWidget::kButton:
+      if (ImGui::Button(label)) effect.chain->Fire(0, p.index, drawn);
+      break;
+    case PanelWidget::kColour: {
+      float colour[4] = {0, 0, 0, 1};
+      for (size_t c = 0; c < values.size(); ++c) colour[c] = ToUnit(parameters[w.parameters[c]], values[c]);
+      const ImGuiColorEditFlags flags = w.hsb ? ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV : 0;
+      changed = values.size() == 4 ? ImGui::ColorEdit4(label, colour, flags) : ImGui::ColorEdit3(label, colour, flags);
+      for (size_t c = 0; c < values.size(); ++c) values[c] = FromUnit(parameters[w.parameters[c]], colour[c]);
+      break;
+    }
   }
+  // The second press of a double-click makes the widget active again (and moves the slider): the default wins.
+  const bool resets = w.kind == PanelWidget::kCheckbox || w.kind == PanelWidget::kSlider ||
+                      w.kind == PanelWidget::kIntegerSlider;
+  if (resets && ImGui::IsItemActive() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+    value = p.defaultValue;
+    changed = true;
+  }
+  return changed;
 }
 
 void LiveSession::DrawPresetControls() {
@@ -286,6 +358,36 @@ void LiveSession::LoadPreset(const std::string& file) {
   } catch (const std::exception& e) {
     ShowStatus(e.what(), Message::kError);
   }
+}
+
+void LiveSession::DrawSizeControls() {
+  ImGui::SetNextItemWidth(160);
+  ImGui::InputInt2("##size", sizeField);
+  ImGui::SameLine();
+  if (ImGui::Button("Set size")) Resize({sizeField[0], sizeField[1]});
+}
+
+// The tempo 2.x plugins are told: typed (as OSC's /tempo), or tapped on T.
+void LiveSession::DrawTempoControls() {
+  double bpm = tempo;
+  ImGui::SetNextItemWidth(160);
+  ImGui::InputDouble("BPM (T: tap)", &bpm, 0, 0, "%.1f");
+  if (ImGui::IsItemDeactivatedAfterEdit() && bpm > 0 && bpm <= 1000)
+    controls.Push({ControlMessage::kTempo, "", {static_cast<float>(bpm)}});
+}
+
+void LiveSession::Resize(Size wanted) {
+  if (recording) return ShowStatus("stop the recording before changing the size", Message::kError);
+  if (wanted.width < 1 || wanted.height < 1 || wanted.width > 16384 || wanted.height > 16384)
+    return ShowStatus("a size from 1x1 to 16384x16384, not " + std::to_string(wanted.width) + "x" +
+                          std::to_string(wanted.height), Message::kError);
+  size = wanted;
+  texture.reset();
+  texture.emplace(size.width, size.height, false);
+  picture = Image(size.width, size.height);
+  shown = Image(size.width, size.height);
+  effect.chain->Resize(size.width, size.height);
+  ShowStatus("drawing at " + std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
 void LiveSession::ToggleRecording() {

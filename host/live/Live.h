@@ -10,7 +10,8 @@
 // Each frame draws exactly as `render` does: the settings (preset, --set and
 // every change made on the panel) are sent before the effect draws, so frame N
 // in the window is render's frame N for the same input, settings and size.
-// Keys: Tab hides the panel, F full screen, R starts and stops a recording
+// Keys: Tab hides the panel, F full screen, T taps the tempo (as OSC's /tap),
+// R starts and stops a recording
 // (out/live-EFFECT-N.mp4, through render's writer: a file appears only when
 // complete), S saves the window as out/live-EFFECT-N.png.
 // Controllers (--osc, --midi) play it too: their messages are queued and
@@ -33,6 +34,7 @@
 #include "MidiControl.h"
 #include "MidiMap.h"
 #include "OscControl.h"
+#include "PanelModel.h"
 #include "ParameterMotion.h"
 #include "Plugin.h"
 #include "TapTempo.h"
@@ -86,6 +88,11 @@ class LiveSession {
   void ScreenshotNextFrame(const std::string& file) { screenshotFile = file; }
   // R: starts a recording into out/live-EFFECT-N.mp4, or completes the one running.
   void ToggleRecording();
+  // The picture drawn at a new size from the next frame on (the panel's Size):
+  // the effect keeps its state where it can (Chain.h). Refused, with the
+  // reason on the panel, while a recording runs or for a size outside 1..16384.
+  void Resize(Size wanted);
+  Size PictureSize() const { return size; }
 
   // What OSC and MIDI feed (messages may be pushed here from any thread).
   ControlQueue& Controls() { return controls; }
@@ -102,6 +109,7 @@ class LiveSession {
     // panel's changes, which the chain sends again before every frame.
     // (The plugin's own read-back may differ: counts come back quantised.)
     std::vector<float> values;
+    std::vector<std::string> texts;  // a text parameter's, by index
   };
   LoadedEffect Load(const std::string& path);
   void SwitchEffect(const std::string& path);
@@ -111,7 +119,10 @@ class LiveSession {
   void DrawPicture();
   void DrawPanel();
   void DrawParameters();
+  bool DrawWidget(const PanelWidget& widget, const std::vector<ParameterInfo>& parameters, std::vector<float>& values);
   void DrawPresetControls();
+  void DrawSizeControls();
+  void DrawTempoControls();
   void ShowStatus(const std::string& message, Message kind = Message::kNote);
   void Screenshot(const std::string& file);
   void LoadPreset(const std::string& file);
@@ -131,7 +142,7 @@ class LiveSession {
   Size size;
   double fps;
   Window window;
-  InputTexture texture;
+  std::optional<InputTexture> texture;
   Image picture, shown;
   std::vector<Area> widgets;  // before the effect, whose loading sizes it
   LoadedEffect effect;
@@ -140,6 +151,7 @@ class LiveSession {
   Message statusKind = Message::kNote;
   bool panelShown = true, paused = false, stepOnce = false;
   char presetFile[512] = {}, pluginFile[512] = {};
+  int sizeField[2] = {};  // the panel's width and height, applied by its button
   double shownFps = 0, effectMs = 0;
   int drawn = 0;
   std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ColourGroups.h"
 #include "Effects.h"
 #include "OscAddress.h"
 
@@ -19,6 +20,11 @@ std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
+}
+
+// Controllers move numbers: not texts, not events (fired from the panel).
+bool Controllable(const ParameterInfo& p) {
+  return p.type != FF_TYPE_TEXT && p.type != FF_TYPE_EVENT && p.type != FF_TYPE_BUFFER && p.type != FF_TYPE_FILE;
 }
 
 }  // namespace
@@ -36,13 +42,14 @@ void LiveSession::ApplyControl(const ControlMessage& m) {
       std::optional<FFUInt32> index = Addressed(m.text);
       if (!index) return controls.Ignore();
       const ParameterInfo& p = effect.chain->PluginOf(0).Parameters()[*index];
-      ControlValue v = ValueFor(p.type, m.numbers[0]);
+      ControlValue v = ValueFor(p.type, m.numbers[0], p.min, p.max);
       if (v.clamped && !clampShown) {
-        ShowStatus(m.text + " " + Number(m.numbers[0]) + " clamped to " + Number(v.value) + " (parameters take 0..1)",
+        ShowStatus(m.text + " " + Number(m.numbers[0]) + " clamped to " + Number(v.value) + " (its range " +
+                       Number(p.min) + ".." + Number(p.max) + ")",
                    Message::kWarning);
         clampShown = true;
       }
-      bool ramp = m.kind == ControlMessage::kRamp && p.type == FF_TYPE_STANDARD;  // a switch just switches
+      bool ramp = m.kind == ControlMessage::kRamp && GlidesByDefault(p.type);  // a switch just switches
       Move(*index, v.value, ramp ? static_cast<int>(std::lround(m.numbers[1] * fps)) : 0);
       break;
     }
@@ -69,12 +76,12 @@ void LiveSession::ApplyMidi(const std::array<uint8_t, 3>& bytes) {
   const Plugin& plugin = effect.chain->PluginOf(0);
   for (const MidiAction& a : midiMap.Feed(bytes)) {
     std::optional<FFUInt32> index = plugin.FindParameter(a.parameter);
-    if (!index || plugin.Parameters()[*index].type == FF_TYPE_TEXT) continue;
-    FFUInt32 type = plugin.Parameters()[*index].type;
-    if (type == FF_TYPE_BOOLEAN && a.noteOn)
+    if (!index || !Controllable(plugin.Parameters()[*index])) continue;
+    const ParameterInfo& p = plugin.Parameters()[*index];
+    if (p.type == FF_TYPE_BOOLEAN && a.noteOn)
       Move(*index, effect.values[*index] > 0.5f ? 0.0f : 1.0f, 0);
-    else
-      Move(*index, ValueFor(type, a.value).value, a.smooth ? kGlideFrames : 0);
+    else  // 0..1 over the parameter's range
+      Move(*index, ValueFor(p.type, FromUnit(p, a.value), p.min, p.max).value, a.smooth ? kGlideFrames : 0);
   }
 }
 
@@ -89,14 +96,14 @@ std::optional<FFUInt32> LiveSession::Addressed(const std::string& address) const
   std::optional<ParameterAddress> parts = SplitAddress(address);
   if (!parts || !NamesEffect(parts->effect, 0, options.plugin)) return std::nullopt;
   for (const ParameterInfo& p : effect.chain->PluginOf(0).Parameters())
-    if (p.type != FF_TYPE_TEXT && OscName(p.name) == parts->parameter) return p.index;
+    if (Controllable(p) && OscName(p.name) == parts->parameter) return p.index;
   return std::nullopt;
 }
 
 AddressValues LiveSession::Addresses() const {
   AddressValues all;
   for (const ParameterInfo& p : effect.chain->PluginOf(0).Parameters())
-    if (p.type != FF_TYPE_TEXT) all.push_back({"/1/" + OscName(p.name), effect.values[p.index]});
+    if (Controllable(p)) all.push_back({"/1/" + OscName(p.name), effect.values[p.index]});
   all.push_back({"/tempo", static_cast<float>(tempo)});
   return all;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ColourGroups.h"
 #include "Effects.h"
 #include "GlDefaults.h"
 #include "PluginCrash.h"
@@ -47,33 +48,38 @@ void WarnOutsideRange(const Plugin& plugin, const ParameterInfo& p, const Settin
     }
 }
 
-// The value of an option's element named by name or by index.
+// The value for an option: an element's by name, an element's own value, an
+// element's by index, or any other number in the parameter's range as it is
+// (the plugin chooses, as it does from the 1.x form of the same value).
 float OptionValue(const Plugin& plugin, const ParameterInfo& p, const Setting& s) {
+  const bool number = s.numeric && s.start == s.end;
   std::string names;
+  for (const OptionElement& e : p.elements)
+    if (e.name == s.text || (number && e.value == s.start)) return e.value;
   for (size_t e = 0; e < p.elements.size(); ++e) {
-    if (p.elements[e].name == s.text || (s.numeric && s.start == s.end && s.start == static_cast<float>(e)))
-      return p.elements[e].value;
+    if (number && s.start == static_cast<float>(e)) return p.elements[e].value;
     names += (names.empty() ? "\"" : ", \"") + p.elements[e].name + "\"";
   }
+  if (number && s.start >= p.min && s.start <= p.max) return s.start;
   throw UsageError(plugin.Path() + ": \"" + p.name + "\" has no option \"" + s.text + "\" (its options, by name or " +
                    "index from 0: " + names + ")");
 }
 
-// The red, green, blue and alpha parameters of a 2.x colour group (as many as
-// it has, in that order); empty when the plugin has no such group.
-std::vector<FFUInt32> ColourGroup(const Plugin& plugin, const std::string& group) {
-  std::vector<FFUInt32> channels;
-  for (FFUInt32 type : {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE, FF_TYPE_ALPHA})
-    for (const ParameterInfo& p : plugin.Parameters())
-      if (p.type == type && !p.group.empty() && p.group == group) channels.push_back(p.index);
-  return channels.size() >= 3 ? channels : std::vector<FFUInt32>{};
+// The plugin's colour group of this name, if it has one.
+std::optional<ColourGroup> FindColourGroup(const Plugin& plugin, const std::string& name) {
+  for (const ColourGroup& g : ColourGroups(plugin.Parameters()))
+    if (g.name == name) return g;
+  return std::nullopt;
 }
 
-// "r,g,b" or "r,g,b,a" from 0 to 1, or hex "#rrggbb" / "#rrggbbaa" (the '#' may be left out).
-std::vector<float> ColourChannels(const std::string& text, size_t most) {
+// "r,g,b" or "r,g,b,a" from 0 to 1, or for red, green and blue hex "#rrggbb" /
+// "#rrggbbaa" (the '#' may be left out).
+std::vector<float> ColourChannels(const std::string& text, const ColourGroup& group) {
+  const size_t most = group.channels.size();
   std::vector<float> channels;
   const std::string hex = text[0] == '#' ? text.substr(1) : text;
-  if ((hex.size() == 6 || hex.size() == 8) && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+  if (!group.hsb && (hex.size() == 6 || hex.size() == 8) &&
+      hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
     for (size_t i = 0; i < hex.size(); i += 2) channels.push_back(std::stoi(hex.substr(i, 2), nullptr, 16) / 255.0f);
   } else {
     for (size_t from = 0; from <= text.size();) {
@@ -118,7 +124,7 @@ std::vector<EffectChain::BoundSetting> EffectChain::Bind(const Setting& s) const
   };
   auto has = [&](size_t link, const std::string& name) {
     const Plugin& plugin = *links[link].plugin;
-    return plugin.FindParameter(name).has_value() || !ColourGroup(plugin, name).empty();
+    return plugin.FindParameter(name).has_value() || FindColourGroup(plugin, name).has_value();
   };
   size_t link = s.effect.empty() ? links.size() : Addressed(s.effect);
   Setting setting = s;
@@ -137,14 +143,18 @@ std::vector<EffectChain::BoundSetting> EffectChain::Bind(const Setting& s) const
   const Plugin& plugin = *links[link].plugin;
   const std::optional<FFUInt32> index = plugin.FindParameter(setting.name);
   if (!index) {
-    const std::vector<FFUInt32> group = ColourGroup(plugin, setting.name);
-    const std::vector<float> channels = ColourChannels(setting.text, group.size());
+    const ColourGroup group = *FindColourGroup(plugin, setting.name);
+    const std::vector<float> channels = ColourChannels(setting.text, group);
     if (channels.empty())
-      throw UsageError(plugin.Path() + ": \"" + setting.name + "\" is a colour: give \"r,g,b\" from 0 to 1 or " +
-                       "hex \"#rrggbb\", not \"" + setting.text + "\"");
+      throw UsageError(plugin.Path() + ": \"" + setting.name + "\" is a colour: give " +
+                       (group.hsb ? "\"h,s,b\" from 0 to 1" : "\"r,g,b\" from 0 to 1 or hex \"#rrggbb\"") +
+                       ", not \"" + setting.text + "\"");
     std::vector<BoundSetting> bound;
-    for (size_t c = 0; c < channels.size(); ++c)
-      bound.push_back({link, group[c], {"", plugin.Parameters()[group[c]].name, channels[c], channels[c]}});
+    for (size_t c = 0; c < channels.size(); ++c) {
+      const ParameterInfo& channel = plugin.Parameters()[group.channels[c]];
+      const float value = FromUnit(channel, channels[c]);  // in the channel's own range
+      bound.push_back({link, channel.index, {"", channel.name, value, value}});
+    }
     return bound;
   }
   const ParameterInfo& parameter = plugin.Parameters()[*index];
@@ -166,9 +176,27 @@ std::vector<EffectChain::BoundSetting> EffectChain::Bind(const Setting& s) const
 }
 
 void EffectChain::Set(size_t effect, FFUInt32 index, float value) {
-  auto same = [&](const BoundSetting& s) { return s.link == effect && s.index == index; };
+  Replace({effect, index, {"", PluginOf(effect).Parameters().at(index).name, value, value}});
+}
+
+void EffectChain::SetText(size_t effect, FFUInt32 index, const std::string& text) {
+  BoundSetting s{effect, index, {"", PluginOf(effect).Parameters().at(index).name, 0, 0}};
+  s.setting.text = text;
+  s.setting.numeric = false;
+  Replace(s);
+}
+
+void EffectChain::Fire(size_t effect, FFUInt32 index, int frame) {
+  BoundSetting s{effect, index, {"", PluginOf(effect).Parameters().at(index).name, 0, 0}};
+  s.setting.numeric = false;
+  s.setting.eventFrame = frame + 1;
+  Replace(s);
+}
+
+void EffectChain::Replace(BoundSetting s) {
+  auto same = [&](const BoundSetting& old) { return old.link == s.link && old.index == s.index; };
   settings.erase(std::remove_if(settings.begin(), settings.end(), same), settings.end());
-  settings.push_back({effect, index, {"", PluginOf(effect).Parameters().at(index).name, value, value}});
+  settings.push_back(std::move(s));
 }
 
 void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
@@ -193,10 +221,21 @@ bool EffectChain::NeedsSecondInput() const {
 
 void EffectChain::Start(int width, int height, bool powerOfTwoTextures, Tempo chosen) {
   tempo = chosen;
+  powerOfTwoTargets = powerOfTwoTextures;
   for (Link& link : links) {
     link.instance = std::make_unique<Instance>(*link.plugin, width, height);
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
     link.textures.resize(link.inputs);
+  }
+}
+
+void EffectChain::Resize(int width, int height) {
+  for (Link& link : links) {
+    if (!link.instance->Resize(width, height)) {
+      link.instance.reset();  // deinstantiated before its successor starts
+      link.instance = std::make_unique<Instance>(*link.plugin, width, height);
+    }
+    link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTargets);
   }
 }
 
@@ -219,5 +258,22 @@ RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* sec
     picture = link.target->Texture();
   }
   ResetGlDefaults();  // for the host's read-back and next upload
+  pluginChanges.clear();
+  for (size_t link = 0; link < links.size(); ++link) {
+    RunningPlugin running(links[link].plugin->Path(), frame + 1);
+    TakeEvents(link);
+  }
   return *links.back().target;
+}
+
+void EffectChain::TakeEvents(size_t link) {
+  Instance& instance = *links[link].instance;
+  for (FFUInt32 index : instance.TakeEvents()) {
+    if (instance.Parameters()[index].type == FF_TYPE_TEXT) continue;
+    const float value = instance.Get(index);
+    for (BoundSetting& s : settings)
+      if (s.link == link && s.index == index && s.setting.numeric && s.setting.start == s.setting.end)
+        s.setting.start = s.setting.end = value;  // a ramp goes on as set
+    pluginChanges.push_back({link, index, value});
+  }
 }

@@ -13,6 +13,9 @@
 // numeric types (a 2.x ranged parameter in its own units), an option's element
 // by name or index, a text, "r,g,b" or hex "#rrggbb" for the name of a 2.x
 // colour group; "Name@FRAME" fires an event parameter at that frame.
+// After every frame a 2.x plugin is asked what it changed of its parameters
+// (display names, options, visibility, values: Instance::Parameters() then
+// shows them); a value it changed itself replaces a fixed setting of it.
 #pragma once
 
 #include <memory>
@@ -38,6 +41,13 @@ struct InputLimit {
 };
 constexpr InputLimit kRenderInputs{2, "stargarden gives at most 2 (the picture and --input2)"};
 
+// A value a plugin changed itself, as it reads back.
+struct ParameterChange {
+  size_t effect;
+  FFUInt32 index;
+  float value;
+};
+
 class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
@@ -50,14 +60,24 @@ class EffectChain {
   bool NeedsSecondInput() const;
   // Instantiates every effect for pictures of width × height.
   void Start(int width, int height, bool powerOfTwoTextures, Tempo tempo);
+  // A new picture size between frames: every target anew, each 2.x plugin
+  // told by FF_RESIZE, any other plugin instantiated again (with the settings,
+  // which are sent before every frame).
+  void Resize(int width, int height);
   // Frame (0-based) of frames: the settings at that frame, then every effect
   // in order; returns the target of the last. Throws PluginError when one fails.
   RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
   // Between frames: the parameter keeps this value from the next frame on, in
   // place of any setting or earlier Set of it.
   void Set(size_t effect, FFUInt32 index, float value);
+  // Between frames: a text parameter keeps this text; an event is fired at frame (0-based).
+  void SetText(size_t effect, FFUInt32 index, const std::string& text);
+  void Fire(size_t effect, FFUInt32 index, int frame);
   // Between frames: the tempo from the next frame on.
   void SetBpm(float bpm) { tempo.bpm = bpm; }
+
+  // The values the plugins changed themselves during the last Draw.
+  const std::vector<ParameterChange>& PluginChanges() const { return pluginChanges; }
 
   const Plugin& PluginOf(size_t effect) const { return *links.at(effect).plugin; }
   Instance& InstanceOf(size_t effect) { return *links.at(effect).instance; }
@@ -82,9 +102,13 @@ class EffectChain {
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
   std::vector<BoundSetting> Bind(const Setting& setting) const;
+  void Replace(BoundSetting s);
   void Send(const BoundSetting& s, int frame, int frames);
+  void TakeEvents(size_t link);
 
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
+  std::vector<ParameterChange> pluginChanges;
   Tempo tempo;
+  bool powerOfTwoTargets = false;
 };

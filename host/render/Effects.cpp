@@ -25,9 +25,19 @@ const Effect* FindEffect(const std::string& nameOrFile) {
 }
 
 std::string ShortName(const std::string& pluginPath) {
-  for (const Effect& e : Effects())
+  for (const Effect& e : Effects()) {
     if (PluginStem(e.file) == PluginStem(pluginPath)) return e.name;
+    if (PluginStem(Ffgl2File(e)) == PluginStem(pluginPath)) return e.name + "2";
+  }
   return "";
+}
+
+std::string Ffgl2File(const Effect& effect) { return PluginStem(effect.file) + "2.so"; }
+
+std::string Ffgl2Folder(const std::string& pluginFolder) {
+  std::filesystem::path folder(pluginFolder);
+  if (!folder.has_filename()) folder = folder.parent_path();  // "plugins/"
+  return (folder.parent_path() / "plugins-ffgl2").string();
 }
 
 bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath) {
@@ -67,13 +77,22 @@ std::string FindPlugin(const std::string& effectOrPath, const std::string& folde
     if (!FileExists(path)) throw UsageError("effect \"" + e->name + "\" is not available: no " + path);
     return path;
   }
+  const std::string base = effectOrPath.substr(0, effectOrPath.size() - 1);
+  if (const Effect* e = !base.empty() && effectOrPath.back() == '2' ? FindEffect(base) : nullptr) {  // "tunnel2": the 2.1 form
+    std::string path = Ffgl2Folder(folder) + "/" + Ffgl2File(*e);
+    if (!FileExists(path))
+      throw UsageError("effect \"" + effectOrPath + "\" (the FFGL 2.1 form of " + e->name + ") is not available: no " + path);
+    return path;
+  }
   bool hasSuffix = effectOrPath.size() > 3 && effectOrPath.compare(effectOrPath.size() - 3, 3, ".so") == 0;
   std::string file = hasSuffix ? effectOrPath : effectOrPath + ".so";
-  if (FileExists(folder + "/" + file)) return folder + "/" + file;
+  for (const std::string& dir : {folder, Ffgl2Folder(folder)})
+    if (FileExists(dir + "/" + file)) return dir + "/" + file;
   if (hasSuffix && FileExists(file)) return "./" + file;  // dlopen looks for a bare name on the library path
   std::string known;
   for (const Effect& e : Effects()) known += (known.empty() ? "" : ", ") + e.name;
-  throw UsageError("unknown effect \"" + effectOrPath + "\" (effects: " + known + "; or give a plugin file)");
+  throw UsageError("unknown effect \"" + effectOrPath + "\" (effects: " + known +
+                   ", each with \"2\" for its FFGL 2.1 form; or give a plugin file)");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ const std::vector<Effect>& Effects();
 // ("QZTunnel" or "QZTunnel.so"); nullptr for none.
 const Effect* FindEffect(const std::string& nameOrFile);
 // The short name of the listed effect whose plugin this file is ("tunnel" for
-// "build/plugins/QZTunnel.so"); "" for a plugin outside the list.
+// "build/plugins/QZTunnel.so", "tunnel2" for its 2.1 form QZTunnel2.so); "" for
+// a plugin outside the list.
 std::string ShortName(const std::string& pluginPath);
 // Whether text names the effect at position (0-based) of a chain, loaded from
 // this plugin file: its position from 1 ("2"), plugin file name with or without
@@ -29,12 +30,20 @@ bool NamesEffect(const std::string& text, size_t position, const std::string& pl
 // "QZTunnel" from "build/plugins/QZTunnel.so".
 std::string PluginStem(const std::string& path);
 
+// The folder of the effects' FFGL 2.1 forms beside a plugin folder:
+// build/plugins-ffgl2, PREFIX/lib/stargarden/plugins-ffgl2.
+std::string Ffgl2Folder(const std::string& pluginFolder);
+// An effect's FFGL 2.1 plugin file: "QZTunnel2.so" for "QZTunnel.so". Its
+// short name is the effect's with "2": "tunnel2".
+std::string Ffgl2File(const Effect& effect);
+
 // $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable if
 // there is one, else the installed folder relative to it (PREFIX/bin/../lib/stargarden/plugins).
 std::string PluginFolder();
 
-// A short name ("tunnel"), a plugin file name ("QZTunnel" or "QZTunnel.so")
-// or a path to any FFGL plugin. Throws UsageError for an unknown name or a
+// A short name ("tunnel", or "tunnel2" for the FFGL 2.1 form), a plugin file
+// name ("QZTunnel" or "QZTunnel.so", looked for in the plugin folder, its 2.1
+// folder, then the current folder) or a path to any FFGL plugin. Throws UsageError for an unknown name or a
 // missing file, and PluginError for a plugin that crashes or hangs while it
 // loads (PluginProbe.h).
 std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder);

@@ -38,7 +38,7 @@ std::vector<GalleryVariant> GalleryVariants(const std::string& effect) {
   return variants;
 }
 
-std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder) {
+std::vector<std::string> RenderGallery(const std::string& pluginFolder, const std::string& outputFolder, bool ffgl2) {
   // Every render would fail the same way: say so once.
   std::error_code error;
   std::filesystem::create_directories(outputFolder, error);
@@ -48,7 +48,8 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
   std::vector<std::vector<std::string>> rowLabels;
   std::vector<std::string> files;
   for (const Effect& effect : Effects()) {
-    std::string plugin = pluginFolder + "/" + effect.file;
+    const std::string plugin = ffgl2 ? Ffgl2Folder(pluginFolder) + "/" + Ffgl2File(effect) : pluginFolder + "/" + effect.file;
+    const std::string name = ffgl2 ? effect.name + "2" : effect.name;
     if (!FileExists(plugin)) continue;
     std::vector<GalleryVariant> variants = GalleryVariants(effect.name);
     variants.insert(variants.begin(), {"", {}});
@@ -57,7 +58,7 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
     for (size_t v = 0; v < variants.size(); ++v) {
       RenderJob job;
       job.plugins = {plugin};
-      job.output = outputFolder + "/" + effect.name + (v ? "-" + std::to_string(v) : "") + ".mp4";
+      job.output = outputFolder + "/" + name + (v ? "-" + std::to_string(v) : "") + ".mp4";
       job.width = kWidth;
       job.height = kHeight;
       job.frames = kFrames;
@@ -73,7 +74,7 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
       }
       files.insert(files.end(), result.files.begin(), result.files.end());
       rows.back().push_back(std::move(result.last));
-      rowLabels.back().push_back(effect.name + (v ? " " + variants[v].label : ""));
+      rowLabels.back().push_back(name + (v ? " " + variants[v].label : ""));
     }
   }
   if (rows.empty()) throw UsageError("no effects are available in " + pluginFolder);

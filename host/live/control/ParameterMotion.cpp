@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-ControlValue ValueFor(FFUInt32 type, float sent) {
+ControlValue ValueFor(FFUInt32 type, float sent, float min, float max) {
   if (type == FF_TYPE_BOOLEAN) return {sent > 0.5f ? 1.0f : 0.0f, false};
-  float value = std::clamp(sent, 0.0f, 1.0f);
+  float value = std::clamp(sent, min, max);
   return {value, value != sent};
 }
 

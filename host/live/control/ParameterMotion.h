@@ -14,13 +14,13 @@
 #include "FFGL.h"
 
 // What a controller's number becomes for a parameter of this type: a switch
-// is on above 0.5; any other value is kept within 0..1 (clamped says whether
-// it had to be).
+// is on above 0.5; any other value is kept within the parameter's range, 0..1
+// unless a 2.x plugin gives another (clamped says whether it had to be).
 struct ControlValue {
   float value;
   bool clamped;
 };
-ControlValue ValueFor(FFUInt32 type, float sent);
+ControlValue ValueFor(FFUInt32 type, float sent, float min = 0, float max = 1);
 
 // Glides suit continuous parameters, never switches or choices between options.
 bool GlidesByDefault(FFUInt32 type);

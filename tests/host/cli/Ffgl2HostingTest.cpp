@@ -130,6 +130,41 @@ TEST_F(Chain, Ffgl2PluginsAreToldTheBeatAndTheTimeEveryFrame) {
   }
 }
 
+TEST_F(Chain, AValueA2xPluginChangesItselfReplacesTheFixedSettingFromTheNextFrame) {
+  // Red Level, green 10 × Mode's elements; pressing Next sets Level to 0.75 and adds an element.
+  const std::vector<Image> frames = Render("QZ2Dynamic --set Level=0.2 --set Next@2", "dynamic", 3);
+  const int red[] = {51, 191, 191}, green[] = {20, 30, 30};
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(Is(frames[k].At(48, 32), red[k], green[k], 0, 1)) << "frame " << k;
+  // A ramp is the user's to the end.
+  const std::vector<Image> ramp = Render("QZ2Dynamic --set Level=0:1 --set Next@1", "ramp", 3);
+  EXPECT_TRUE(Is(ramp[2].At(48, 32), 255, 30, 0, 1));
+}
+
+TEST_F(Chain, AnEffectsFfgl21FormIsItsShortNameWith2AndDrawsItsPicture) {
+  fs::create_directory_symlink(STARGARDEN_FFGL2_PLUGIN_DIR, folder / "plugins-ffgl2");  // beside plugins/
+  const std::string settings = " --set 'Count rings=0.2' --set 'Delay mode=0.2' --set 'Rotate by Z=0.3:0.7'";
+  const std::vector<Image> first = Render("tunnel" + settings, "first"), second = Render("tunnel2" + settings, "second");
+  for (size_t k = 0; k < first.size(); ++k) {
+    double sum[3] = {};
+    size_t close = 0;
+    for (size_t i = 0; i < first[k].rgba.size(); i += 4) {
+      int most = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int d = std::abs(first[k].rgba[i + c] - second[k].rgba[i + c]);
+        sum[c] += d;
+        most = std::max(most, d);
+      }
+      close += most <= 8;
+    }
+    const size_t pixels = first[k].rgba.size() / 4;
+    for (int c = 0; c < 3; ++c) EXPECT_LE(sum[c] / pixels, 1.0) << "frame " << k << " channel " << c;
+    EXPECT_GE(close, 0.98 * pixels) << "frame " << k;
+  }
+  EXPECT_GT(Difference(first[2], Pattern(2, 96, 64)), 10);  // the tunnel drew, not a copy
+  Outcome info = Stargarden("info tunnel2", "STARGARDEN_PLUGINS=plugins");
+  EXPECT_NE(info.out.find("API version  2.1"), std::string::npos) << info.out << info.err;
+}
+
 TEST_F(Command, RefusesPluginsOfAnotherGenerationOrThatRefuseToStart) {
   struct Case {
     std::string plugin, message;

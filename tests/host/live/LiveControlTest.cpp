@@ -104,7 +104,7 @@ TEST_F(LiveControlTest, AnOscValueReachesThePluginInTheFirstFrameAfterItArrives)
   EXPECT_EQ(live.Effect().Get(0), 1.0f);
   EXPECT_EQ(live.Effect().Get(2), 0.0f);
   ASSERT_EQ(Problems().size(), 1u);
-  EXPECT_EQ(Problems()[0], "/1/Red 1.5 clamped to 1 (parameters take 0..1)");
+  EXPECT_EQ(Problems()[0], "/1/Red 1.5 clamped to 1 (its range 0..1)");
 }
 
 TEST_F(LiveControlTest, RampsGlideFrameByFrameAndTheShortNameAddressesTheEffect) {

@@ -124,7 +124,7 @@ class LiveSessionTest : public Command {
     session.ScreenshotNextFrame((folder / "shot.png").string());
     session.Frame(&pointer);
     Image shot = Decode("shot.png")[0];
-    return Crop(shot, PictureRect({shot.width, shot.height}, {64, 36}, true));
+    return Crop(shot, PictureRect({shot.width, shot.height}, session.PictureSize(), true));
   }
 };
 
@@ -154,6 +154,52 @@ TEST_F(LiveSessionTest, ASliderMovedWithTheMouseReachesThePluginAndADoubleClickR
   }
   EXPECT_EQ(session.Effect().Get(0), 0.25f);  // its default
   EXPECT_NEAR(NextPicture(session, onRed(false)).At(32, 18)[0], 0.25 * 255, 1);
+}
+
+TEST_F(LiveSessionTest, ANewSizeReachesA2xPluginByResizeAndA1xPluginByANewInstance) {
+  fs::current_path(folder);  // the recording goes to out/ in the working folder
+  const Pointer away{-1, -1, false};
+  LiveOptions options = Options();
+  options.plugin = PluginPath("QZ2Viewport");  // red the width, green the height, blue 10 × resizes
+  {
+    LiveSession viewport(options);
+    const Image before = NextPicture(viewport, away);
+    EXPECT_EQ(std::vector<int>(before.At(10, 10), before.At(10, 10) + 3), (std::vector<int>{64, 36, 0}));
+    viewport.Resize({80, 50});
+    Image resized = NextPicture(viewport, away);  // scaled to fit the window: 64x40
+    EXPECT_EQ(std::vector<int>(resized.At(60, 36), resized.At(60, 36) + 3), (std::vector<int>{80, 50, 10}));
+    viewport.Resize({0, 50});  // refused: the size stays
+    viewport.ToggleRecording();
+    viewport.Resize({32, 32});  // refused while recording
+    EXPECT_EQ(viewport.PictureSize().width, 80);
+    viewport.ToggleRecording();
+  }  // one window at a time
+
+  LiveSession colour(Options());  // FFGL 1.x: instantiated again, at the new size, with its settings
+  colour.Resize({80, 50});
+  const Image picture = NextPicture(colour, away);
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{62, 38}}) EXPECT_NEAR(picture.At(x, y)[0], 0.25 * 255, 1) << x;
+}
+
+TEST_F(LiveSessionTest, AButtonFiresAnEventAndThePanelShowsWhatThePluginChangedOfItsParameters) {
+  LiveOptions options = Options();
+  options.plugin = PluginPath("QZ2Dynamic");  // Next: Level 0.75 and "Level 2", a third Mode, Extra shown
+  LiveSession session(options);
+  session.Frame();
+  EXPECT_FALSE(session.Effect().Parameters()[2].visible);
+  const LiveSession::Area next = session.Widget(3);
+  for (bool down : {false, true, false, false}) {
+    const Pointer pointer{(next.left + next.right) / 2, (next.top + next.bottom) / 2, down};
+    session.Frame(&pointer);
+  }
+  EXPECT_EQ(session.Value(0), 0.75f);
+  const std::vector<ParameterInfo>& now = session.Effect().Parameters();
+  EXPECT_EQ(now[0].displayName, "Level 2");
+  EXPECT_EQ(now[1].elements.size(), 3u);
+  EXPECT_TRUE(now[2].visible);
+  const Image shown = NextPicture(session, {-1, -1, false});  // red Level, green 10 × Mode's elements
+  EXPECT_NEAR(shown.At(10, 10)[0], 191, 1);
+  EXPECT_NEAR(shown.At(10, 10)[1], 30, 1);
 }
 
 TEST_F(LiveSessionTest, AFileInputLoops) {

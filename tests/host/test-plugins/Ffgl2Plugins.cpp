@@ -18,11 +18,22 @@
 //   QZ2CoreCheck   (KIND 4)  green if the context offers OpenGL 4.1 core
 //                            (version, glProgramUniform), red if not; it
 //                            refuses to instantiate without a 4.1 shader.
+//   QZ2Viewport    (KIND 5)  the viewport it was last told of, by
+//                            instantiation or FF_RESIZE: red the width, green
+//                            the height (each modulo 256), blue 10 × the
+//                            resizes this instance has taken.
+//   QZ2Dynamic     (KIND 6)  dynamic parameters: each press of the event Next
+//                            sets Level to 0.75, renames it "Level 2", gives
+//                            the option Mode a third element and shows the
+//                            hidden Extra, and tells the host by parameter
+//                            events. Red Level, green 10 × Mode's elements,
+//                            blue 10 × Mode's value.
 #include <GL/glew.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FFGL2.h"
 
@@ -36,10 +47,14 @@ constexpr char kId[5] = "QZ2B", kName[17] = "QZ2BeatSource";
 constexpr char kId[5] = "QZ2M", kName[17] = "QZ2SplitMixer";
 #elif KIND == 3
 constexpr char kId[5] = "QZ2V", kName[17] = "QZ2Values";
-#else
+#elif KIND == 4
 constexpr char kId[5] = "QZ2C", kName[17] = "QZ2CoreCheck";
+#elif KIND == 5
+constexpr char kId[5] = "QZ2S", kName[17] = "QZ2Viewport";
+#else
+constexpr char kId[5] = "QZ2D", kName[17] = "QZ2Dynamic";
 #endif
-constexpr FFUInt32 kInputs = KIND == 1 ? 0 : KIND == 2 ? 2 : 1;
+constexpr FFUInt32 kInputs = KIND == 1 || KIND == 5 || KIND == 6 ? 0 : KIND == 2 ? 2 : 1;
 
 struct Parameter {
   const char* name;
@@ -57,12 +72,42 @@ const Parameter kParameters[kParameterCount] = {
     {"Tint green", FF_TYPE_GREEN, 0, 1, 1, "Tint", true},  {"Tint blue", FF_TYPE_BLUE, 0, 1, 1, "Tint", true},
     {"Secret", FF_TYPE_STANDARD, 0, 1, 0.5f, "", false},
 };
-const char* const kShapes[] = {"Circle", "Square", "Star"};
-const float kShapeValues[] = {10, 20, 30};
+// The option parameter, its elements and how many it starts with.
+constexpr FFUInt32 kOption = kShape, kStartOptions = 3;
+const char* const kOptions[] = {"Circle", "Square", "Star"};
+const float kOptionValues[] = {10, 20, 30};
+#elif KIND == 6
+enum { kLevel, kMode, kExtra, kNext, kParameterCount };
+const Parameter kParameters[kParameterCount] = {
+    {"Level", FF_TYPE_STANDARD, 0, 1, 0.5f, "", true},
+    {"Mode", FF_TYPE_OPTION, 0, 2, 0, "", true},
+    {"Extra", FF_TYPE_STANDARD, 0, 1, 0, "", false},
+    {"Next", FF_TYPE_EVENT, 0, 1, 0, "", true},
+};
+constexpr FFUInt32 kOption = kMode, kStartOptions = 2;
+const char* const kOptions[] = {"One", "Two", "Three"};
+const float kOptionValues[] = {0, 1, 2};
 #else
-constexpr FFUInt32 kParameterCount = 0;
+constexpr FFUInt32 kParameterCount = 0, kOption = 0, kStartOptions = 0;
 const Parameter* const kParameters = nullptr;
+const char* const kOptions[] = {""};
+const float kOptionValues[] = {0};
 #endif
+
+// What may change of the parameters while an instance runs; the plugin's
+// global answers are those an instance starts with.
+struct Changing {
+  Changing() {
+    for (FFUInt32 i = 0; i < kParameterCount; ++i) {
+      visible[i] = kParameters[i].visible;
+      names[i] = std::string(kParameters[i].name) == "Amount" ? "Amount (units)" : kParameters[i].name;
+    }
+  }
+  FFUInt32 options = kStartOptions;
+  bool visible[kParameterCount + 1] = {};
+  std::string names[kParameterCount + 1];
+};
+const Changing kStart;
 
 PluginInfoStruct info = [] {
   PluginInfoStruct i{};
@@ -70,7 +115,7 @@ PluginInfoStruct info = [] {
   i.APIMinorVersion = 1;
   std::memcpy(i.PluginUniqueID, kId, 4);
   std::strncpy(reinterpret_cast<char*>(i.PluginName), kName, 16);
-  i.PluginType = KIND == 1 ? FF_SOURCE : FF_EFFECT;
+  i.PluginType = kInputs == 0 ? FF_SOURCE : FF_EFFECT;
   return i;
 }();
 char description[] = "FFGL 2.1 test plugin", about[] = "Test plugin of the stargarden host";
@@ -118,7 +163,7 @@ void main() {
 
 class Instance {
  public:
-  explicit Instance(const FFGLViewportStruct& viewport) : viewport(viewport) {
+  explicit Instance(const FFGLViewportStruct& viewport) : viewport(viewport), changing(kStart) {
     for (FFUInt32 i = 0; i < kParameterCount; ++i) values[i] = kParameters[i].initial;
   }
   bool Start() {
@@ -154,6 +199,17 @@ class Instance {
     }
     const float value = AsFloat(p->NewParameterValue.UIntValue);
     if (p->ParameterNumber == kFlash && value > 0.5f && values[kFlash] <= 0.5f) ++presses;
+#elif KIND == 6
+    const float value = AsFloat(p->NewParameterValue.UIntValue);
+    if (p->ParameterNumber == kNext && value > 0.5f && values[kNext] <= 0.5f) {
+      values[kLevel] = 0.75f;
+      changing.names[kLevel] = "Level 2";
+      changing.options = 3;
+      changing.visible[kExtra] = true;
+      events = {{kLevel, FF_EVENT_FLAG_VALUE | FF_EVENT_FLAG_DISPLAY_NAME},
+                {kMode, FF_EVENT_FLAG_ELEMENTS},
+                {kExtra, FF_EVENT_FLAG_VISIBILITY}};
+    }
 #else
     const float value = AsFloat(p->NewParameterValue.UIntValue);
 #endif
@@ -192,10 +248,25 @@ class Instance {
     toldHost = h && h->name && std::string(h->name) == "stargarden" && h->version && *h->version;
   }
   void SampleRate(FFUInt32 rate) { sampleRate = rate; }
+  FFResult Resize(const FFGLViewportStruct* v) {
+    if (!v) return FF_FAIL;
+    viewport = *v;
+    ++resizes;
+    return FF_SUCCESS;
+  }
   FFMixed DisplayName(const GetStringStruct* ask) const {
     if (!ask || ask->parameterNumber >= kParameterCount) return Answer(FF_FAIL);
-    const std::string name = kParameters[ask->parameterNumber].name;
-    return CopyOut(ask, name == "Amount" ? "Amount (units)" : name);
+    return CopyOut(ask, changing.names[ask->parameterNumber]);
+  }
+  const Changing& Current() const { return changing; }
+  // The events since the host last asked, as many as there is room for.
+  FFResult TakeEvents(GetParamEventsStruct* ask) {
+    if (!ask || (!ask->events && ask->numEvents)) return FF_FAIL;
+    const FFUInt32 count = std::min<FFUInt32>(ask->numEvents, static_cast<FFUInt32>(events.size()));
+    std::copy(events.begin(), events.begin() + count, ask->events);
+    events.erase(events.begin(), events.begin() + count);
+    ask->numEvents = count;
+    return FF_SUCCESS;
   }
 
  private:
@@ -228,6 +299,10 @@ class Instance {
       Fill(strips[s][0], strips[s][1], strips[s][2]);
     }
     glDisable(GL_SCISSOR_TEST);
+#elif KIND == 6
+    Fill(values[kLevel], changing.options * 10 / 255.0f, values[kMode] * 10 / 255.0f);
+#elif KIND == 5
+    Fill((viewport.width % 256) / 255.0f, (viewport.height % 256) / 255.0f, resizes * 10 / 255.0f);
 #else
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -245,14 +320,17 @@ class Instance {
   GLuint program = 0, vertexArray = 0;
   float values[kParameterCount + 1] = {};
   std::string label;
-  int presses = 0;
+  int presses = 0, resizes = 0;
+  Changing changing;
+  std::vector<ParamEventStruct> events;
   SetBeatinfoStruct beat{0, 0};
   double seconds = 0;
   bool toldHost = false;
   FFUInt32 sampleRate = 0;
 };
 
-FFMixed Global(FFUInt32 code, FFMixed input) {
+// The answers that need no instance, or those of an instance in its current state.
+FFMixed Global(FFUInt32 code, FFMixed input, [[maybe_unused]] const Changing& changing = kStart) {
   const FFUInt32 index = input.UIntValue;
   switch (code) {
     case FF_GETINFO: return MixedPointer(&info);
@@ -270,7 +348,7 @@ FFMixed Global(FFUInt32 code, FFMixed input) {
   } else if (index >= kParameterCount) {
     return Answer(FF_FAIL);
   }
-#if KIND == 3
+#if KIND == 3 || KIND == 6
   static char names[kParameterCount][16];
   switch (code) {
     case FF_GETPARAMETERNAME:
@@ -278,8 +356,8 @@ FFMixed Global(FFUInt32 code, FFMixed input) {
       return MixedPointer(names[index]);
     case FF_GETPARAMETERTYPE: return Answer(kParameters[index].type);
     case FF_GETPARAMETERDEFAULT: return Answer(Bits(kParameters[index].initial));
-    case FF_GET_PARAMETER_VISIBILITY: return Answer(kParameters[index].visible ? FF_TRUE : FF_FALSE);
-    case FF_GET_NUM_PARAMETER_ELEMENTS: return Answer(index == kShape ? 3 : 0);
+    case FF_GET_PARAMETER_VISIBILITY: return Answer(changing.visible[index] ? FF_TRUE : FF_FALSE);
+    case FF_GET_NUM_PARAMETER_ELEMENTS: return Answer(index == kOption ? changing.options : 0);
     case FF_GET_RANGE: {
       auto* ask = static_cast<GetRangeStruct*>(input.PointerValue);
       ask->range = {kParameters[ask->parameterNumber].min, kParameters[ask->parameterNumber].max};
@@ -288,9 +366,9 @@ FFMixed Global(FFUInt32 code, FFMixed input) {
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
       auto* ask = static_cast<GetListElementStruct*>(input.PointerValue);
-      if (ask->ParameterNumber != kShape || ask->ElementNumber > 2) return Answer(FF_FAIL);
-      if (code == FF_GET_PARAMETER_ELEMENT_NAME) return MixedPointer(kShapes[ask->ElementNumber]);
-      return Answer(Bits(kShapeValues[ask->ElementNumber]));
+      if (ask->ParameterNumber != kOption || ask->ElementNumber >= changing.options) return Answer(FF_FAIL);
+      if (code == FF_GET_PARAMETER_ELEMENT_NAME) return MixedPointer(kOptions[ask->ElementNumber]);
+      return Answer(Bits(kOptionValues[ask->ElementNumber]));
     }
     case FF_GET_PARAM_GROUP: {
       auto* ask = static_cast<GetStringStruct*>(input.PointerValue);
@@ -325,8 +403,11 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
     case FF_SETTIME: instance->Time(static_cast<const double*>(input.PointerValue)); break;
     case FF_SET_HOSTINFO: instance->Host(static_cast<const SetHostinfoStruct*>(input.PointerValue)); break;
     case FF_SET_SAMPLERATE: instance->SampleRate(input.UIntValue); break;
+    case FF_RESIZE: return Answer(instance->Resize(static_cast<const FFGLViewportStruct*>(input.PointerValue)));
     case FF_GET_PARAM_DISPLAY_NAME: return instance->DisplayName(static_cast<const GetStringStruct*>(input.PointerValue));
-    default: return Global(code, input);
+    case FF_GET_PARAMETER_EVENTS:
+      return Answer(KIND == 6 ? instance->TakeEvents(static_cast<GetParamEventsStruct*>(input.PointerValue)) : FF_FAIL);
+    default: return Global(code, input, instance->Current());
   }
   return Answer(FF_SUCCESS);
 }
