@@ -1,7 +1,7 @@
 # The packages, made by CPack (scripts/package puts them in dist/):
 #
 #   stargarden_VERSION-1_ARCH.deb                 everything `cmake --install` installs, in /usr
-#   stargarden-plugins-VERSION-linux-ARCH.tar.gz  the six plugins alone, for other hosts
+#   stargarden-plugins-VERSION-linux-ARCH.tar.gz  the six plugins and their 2.1 forms alone, for other hosts
 #   stargarden-plugins-VERSION-windows-x64.zip    the Windows DLLs, when build-win64/plugins
 #   stargarden-plugins-VERSION-windows-x86.zip    and build-win32/plugins hold them
 #
@@ -37,13 +37,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libgl1-mesa-dri")
 
-# The archives: the plugins in the archive's folder with a note on where to
-# put them, from components only CPack installs. A Windows zip is made when all
-# six DLLs of its architecture are there when build/ is configured.
-# Each archive holds one folder named as the archive.
+# The archives: the plugins in the archive's folder, their FFGL 2.1 forms in
+# its ffgl2/ folder, with a note on where to put them, from components only
+# CPack installs. A Windows zip is made when all the DLLs of its architecture
+# are there when build/ is configured. Each archive holds one folder named as
+# the archive.
 string(TOLOWER "stargarden-plugins-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
        CPACK_STARGARDEN_LINUX_ARCHIVE)
+get_property(ffgl2_plugins GLOBAL PROPERTY STARGARDEN_FFGL2_PLUGINS)
 install(TARGETS ${STARGARDEN_EFFECT_PLUGINS} LIBRARY DESTINATION ${CPACK_STARGARDEN_LINUX_ARCHIVE}
+        COMPONENT linux_plugins EXCLUDE_FROM_ALL)
+install(TARGETS ${ffgl2_plugins} LIBRARY DESTINATION ${CPACK_STARGARDEN_LINUX_ARCHIVE}/ffgl2
         COMPONENT linux_plugins EXCLUDE_FROM_ALL)
 install(FILES package/plugins-linux.txt DESTINATION ${CPACK_STARGARDEN_LINUX_ARCHIVE} RENAME README.txt
         COMPONENT linux_plugins EXCLUDE_FROM_ALL)
@@ -52,21 +56,22 @@ set(STARGARDEN_WINDOWS_PLUGINS_x86 ${CMAKE_SOURCE_DIR}/build-win32/plugins CACHE
 set(CPACK_STARGARDEN_WINDOWS_COMPONENTS)
 foreach(arch x64 x86)
   set(folder ${STARGARDEN_WINDOWS_PLUGINS_${arch}})
-  list(TRANSFORM STARGARDEN_EFFECT_PLUGINS APPEND .dll OUTPUT_VARIABLE dlls)
+  list(TRANSFORM STARGARDEN_EFFECT_PLUGINS REPLACE "(.+)" "${folder}/\\1.dll" OUTPUT_VARIABLE dlls)
+  list(TRANSFORM ffgl2_plugins REPLACE "(.+)" "${folder}-ffgl2/\\1.dll" OUTPUT_VARIABLE ffgl2_dlls)
   set(missing)
-  foreach(dll ${dlls})
-    if(NOT EXISTS ${folder}/${dll})
+  foreach(dll ${dlls} ${ffgl2_dlls})
+    if(NOT EXISTS ${dll})
       list(APPEND missing ${dll})
     endif()
   endforeach()
   if(missing)
     list(JOIN missing ", " missing)
-    message(STATUS "No Windows ${arch} zip: ${folder} has no ${missing} (scripts/package builds them)")
+    message(STATUS "No Windows ${arch} zip: no ${missing} (scripts/package builds them)")
     continue()
   endif()
-  list(TRANSFORM dlls PREPEND ${folder}/)
   set(archive stargarden-plugins-${PROJECT_VERSION}-windows-${arch})
   install(FILES ${dlls} DESTINATION ${archive} COMPONENT windows_${arch} EXCLUDE_FROM_ALL)
+  install(FILES ${ffgl2_dlls} DESTINATION ${archive}/ffgl2 COMPONENT windows_${arch} EXCLUDE_FROM_ALL)
   install(FILES package/plugins-windows.txt DESTINATION ${archive} RENAME README.txt COMPONENT windows_${arch}
           EXCLUDE_FROM_ALL)
   list(APPEND CPACK_STARGARDEN_WINDOWS_COMPONENTS windows_${arch})
