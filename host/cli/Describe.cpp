@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Effects.h"
@@ -98,16 +99,24 @@ json ApiOf(const std::string& path) {
 
 }  // namespace
 
+// Each effect's 1.5 plugin, built or not, then the 2.1 forms that are built.
 void List(const std::string& folder, bool asJson) {
   json effects = json::array();
-  if (!asJson) std::printf("Plugins in %s\n", folder.c_str());
-  for (const Effect& e : Effects()) {
-    const std::string path = folder + "/" + e.file;
+  auto add = [&](const std::string& name, const std::string& path) {
+    const std::string file = path.substr(path.rfind('/') + 1);
     const bool available = FileExists(path);
-    if (!asJson)
-      std::printf("  %-9s %-20s %s\n", e.name.c_str(), e.file.c_str(), available ? "available" : "not built");
+    if (!asJson) std::printf("  %-9s %-20s %s\n", name.c_str(), file.c_str(), available ? "available" : "not built");
     effects.push_back(
-        {{"name", e.name}, {"file", e.file}, {"path", path}, {"available", available}, {"apiVersion", ApiOf(path)}});
+        {{"name", name}, {"file", file}, {"path", path}, {"available", available}, {"apiVersion", ApiOf(path)}});
+  };
+  if (!asJson) std::printf("Plugins in %s\n", folder.c_str());
+  for (const Effect& e : Effects()) add(e.name, EffectPlugin(e.name, folder));
+  bool first = true;
+  for (const Effect& e : Effects()) {
+    const std::string path = EffectPlugin(e.name + "2", folder);
+    if (!FileExists(path)) continue;
+    if (!asJson && std::exchange(first, false)) std::printf("FFGL 2.1 forms in %s\n", Ffgl2Folder(folder).c_str());
+    add(e.name + "2", path);
   }
   if (asJson) Print({{"folder", folder}, {"effects", effects}});
 }

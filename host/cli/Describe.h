@@ -8,7 +8,8 @@
 // "apiMajor", "apiMinor", "version", "description", "about", "parameters":
 // [{"index", "name" (trailing spaces trimmed), "exactName", "type", "typeCode",
 // "default", "display" (null when the plugin gives none)}]}. List's JSON:
-// {"folder", "effects": [{"name", "file", "path", "available"}]}.
+// {"folder", "effects": [{"name", "file", "path", "available", "apiVersion"}]},
+// each effect's 1.5 plugin, then the 2.1 forms that are built ("tunnel2").
 #pragma once
 
 #include <string>

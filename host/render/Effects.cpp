@@ -9,6 +9,13 @@
 #include "Types.h"
 #include "PluginProbe.h"
 
+namespace {
+
+// An effect's FFGL 2.1 plugin file: "QZTunnel2.so" for "QZTunnel.so".
+std::string Ffgl2File(const Effect& effect) { return PluginStem(effect.file) + "2.so"; }
+
+}  // namespace
+
 const std::vector<Effect>& Effects() {
   static const std::vector<Effect> effects = {
 #include "EffectList.inc"
@@ -32,12 +39,18 @@ std::string ShortName(const std::string& pluginPath) {
   return "";
 }
 
-std::string Ffgl2File(const Effect& effect) { return PluginStem(effect.file) + "2.so"; }
-
 std::string Ffgl2Folder(const std::string& pluginFolder) {
   std::filesystem::path folder(pluginFolder);
   if (!folder.has_filename()) folder = folder.parent_path();  // "plugins/"
   return (folder.parent_path() / "plugins-ffgl2").string();
+}
+
+std::string EffectPlugin(const std::string& name, const std::string& folder) {
+  if (const Effect* e = FindEffect(name)) return folder + "/" + e->file;
+  const std::string base = name.substr(0, name.size() - 1);
+  if (const Effect* e = !base.empty() && name.back() == '2' ? FindEffect(base) : nullptr)
+    return Ffgl2Folder(folder) + "/" + Ffgl2File(*e);
+  return "";
 }
 
 bool NamesEffect(const std::string& text, size_t position, const std::string& pluginPath) {
@@ -72,16 +85,8 @@ std::string FindPlugin(const std::string& effectOrPath, const std::string& folde
     if (!FileExists(effectOrPath)) throw UsageError("no plugin file " + effectOrPath);
     return effectOrPath;
   }
-  if (const Effect* e = FindEffect(effectOrPath)) {
-    std::string path = folder + "/" + e->file;
-    if (!FileExists(path)) throw UsageError("effect \"" + e->name + "\" is not available: no " + path);
-    return path;
-  }
-  const std::string base = effectOrPath.substr(0, effectOrPath.size() - 1);
-  if (const Effect* e = !base.empty() && effectOrPath.back() == '2' ? FindEffect(base) : nullptr) {  // "tunnel2": the 2.1 form
-    std::string path = Ffgl2Folder(folder) + "/" + Ffgl2File(*e);
-    if (!FileExists(path))
-      throw UsageError("effect \"" + effectOrPath + "\" (the FFGL 2.1 form of " + e->name + ") is not available: no " + path);
+  if (const std::string path = EffectPlugin(effectOrPath, folder); !path.empty()) {
+    if (!FileExists(path)) throw UsageError("effect \"" + ShortName(path) + "\" is not available: no " + path);
     return path;
   }
   bool hasSuffix = effectOrPath.size() > 3 && effectOrPath.compare(effectOrPath.size() - 3, 3, ".so") == 0;

@@ -33,9 +33,11 @@ std::string PluginStem(const std::string& path);
 // The folder of the effects' FFGL 2.1 forms beside a plugin folder:
 // build/plugins-ffgl2, PREFIX/lib/stargarden/plugins-ffgl2.
 std::string Ffgl2Folder(const std::string& pluginFolder);
-// An effect's FFGL 2.1 plugin file: "QZTunnel2.so" for "QZTunnel.so". Its
-// short name is the effect's with "2": "tunnel2".
-std::string Ffgl2File(const Effect& effect);
+// Where the plugin of an effect is for this plugin folder, built or not: for
+// its short name or plugin file ("tunnel", "QZTunnel") folder/QZTunnel.so, for
+// either with "2" ("tunnel2", "QZTunnel2") its FFGL 2.1 form
+// Ffgl2Folder(folder)/QZTunnel2.so; "" for a name that is no effect's.
+std::string EffectPlugin(const std::string& name, const std::string& folder);
 
 // $STARGARDEN_PLUGINS if set, else plugins/ beside the running executable if
 // there is one, else the installed folder relative to it (PREFIX/bin/../lib/stargarden/plugins).

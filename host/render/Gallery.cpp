@@ -48,8 +48,8 @@ std::vector<std::string> RenderGallery(const std::string& pluginFolder, const st
   std::vector<std::vector<std::string>> rowLabels;
   std::vector<std::string> files;
   for (const Effect& effect : Effects()) {
-    const std::string plugin = ffgl2 ? Ffgl2Folder(pluginFolder) + "/" + Ffgl2File(effect) : pluginFolder + "/" + effect.file;
     const std::string name = ffgl2 ? effect.name + "2" : effect.name;
+    const std::string plugin = EffectPlugin(name, pluginFolder);
     if (!FileExists(plugin)) continue;
     std::vector<GalleryVariant> variants = GalleryVariants(effect.name);
     variants.insert(variants.begin(), {"", {}});

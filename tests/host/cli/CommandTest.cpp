@@ -90,6 +90,14 @@ TEST_F(Command, ListNamesTheEffectsAndWhichAreBuilt) {
   for (const char* line : {"tunnel    QZTunnel.so          not built", "boxes     QZArrayBoxes.so      available",
                            "screens   QZArrayScreens.so    not built"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  EXPECT_EQ(run.out.find("FFGL 2.1"), std::string::npos) << run.out;  // none built
+  // A 2.1 form, when built beside the folder, under the short name render takes.
+  fs::create_directory(folder / "plugins-ffgl2");
+  fs::copy_file(kPassThrough, folder / "plugins-ffgl2" / "QZMultiSphere2.so");
+  run = Stargarden("list", "STARGARDEN_PLUGINS=plugins");
+  EXPECT_NE(run.out.find("    not built\nFFGL 2.1 forms in plugins-ffgl2\n  spheres2  QZMultiSphere2.so    available\n"),
+            std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("tunnel2"), std::string::npos) << run.out;  // not built: not listed
   // --plugins wins over the variable; without either, plugins/ beside the command.
   EXPECT_NE(Stargarden("list --plugins elsewhere", "STARGARDEN_PLUGINS=plugins").out.find("Plugins in elsewhere\n"),
             std::string::npos);

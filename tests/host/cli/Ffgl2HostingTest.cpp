@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandFixture.h"
+#include "Effects.h"
 
 namespace {
 
@@ -220,6 +221,17 @@ TEST_F(Command, InfoDescribesEvery2xParameter) {
   EXPECT_EQ(list["effects"][0]["apiVersion"], "1.5");
   EXPECT_EQ(list["effects"][1]["apiVersion"], "2.1");
   EXPECT_EQ(list["effects"][2]["apiVersion"], nullptr);  // not built
+  // The 2.1 forms that are built follow the six, by the short names render takes.
+  fs::create_directory(folder / "plugins-ffgl2");
+  fs::copy_file(PluginPath("QZ2PassThrough"), folder / "plugins-ffgl2" / "QZArrayBoxes2.so");
+  run = Stargarden("list --json", "STARGARDEN_PLUGINS=plugins");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json withForm = json::parse(run.out)["effects"];
+  ASSERT_EQ(withForm.size(), Effects().size() + 1);
+  EXPECT_EQ(withForm.back(), json::parse(R"({"name": "boxes2", "file": "QZArrayBoxes2.so",
+                                             "path": "plugins-ffgl2/QZArrayBoxes2.so", "available": true,
+                                             "apiVersion": "2.1"})"));
+  EXPECT_EQ(Stargarden("render boxes2 -n 1 --size 8x8 -o out.png", "STARGARDEN_PLUGINS=plugins").status, 0);
 }
 
 }  // namespace
