@@ -167,7 +167,10 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
                                                 "(/dev/video0) or 'camera:DEVICE'");
   command->add_option("--size,-s", o.size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
   command->add_option("--preset", o.preset, "A preset file for the effect; --set overrides it");
-  command->add_option("--set", o.sets, "\"Name=value\", repeatable")->allow_extra_args(false);
+  command->add_option("--set", o.sets,
+                      "As render's: \"Name=value\" (an option, text or colour as render takes them), a ramp "
+                      "\"Name=start:end\" over --frames, or an event \"Name@FRAME\" of the session; repeatable")
+      ->allow_extra_args(false);
   command->add_option("--bpm", live.bpm, "Tempo told to FFGL 2.x plugins (default 120)")
       ->check(Number(0, false, 1000, "a tempo above 0, at most 1000 beats a minute"));
   command->add_option("--frames,-n", live.frames, "Stop after this many frames, drawn as fast as they can be")

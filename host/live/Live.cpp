@@ -63,12 +63,8 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       texture(std::in_place, size.width, size.height, false),
       picture(size.width, size.height),
       shown(size.width, size.height),
-      effect(Load(options.plugin)),
+      effect(Load(options.plugin, options.settings)),
       tempo(options.bpm) {
-  for (const Setting& s : options.settings) {
-    RequireNumbers(s);  // the panel holds numbers
-    Apply(effect.chain->PluginOf(0).ParameterIndex(FullName(s)), s.start);
-  }
   CopyInto(presetFile, "presets/" + PluginStem(options.plugin) + ".json");
   CopyInto(pluginFile, FileName(options.plugin));
   sizeField[0] = size.width;
@@ -81,14 +77,20 @@ LiveSession::LiveSession(const LiveOptions& chosen)
 
 LiveSession::~LiveSession() = default;
 
-LiveSession::LoadedEffect LiveSession::Load(const std::string& path) {
+LiveSession::LoadedEffect LiveSession::Load(const std::string& path, const std::vector<Setting>& settings) {
   constexpr InputLimit kLiveInputs{1, "live gives one"};
-  LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, std::vector<Setting>{}, kLiveInputs),
-                      {}, {}};
+  LoadedEffect loaded{std::make_unique<EffectChain>(std::vector<std::string>{path}, settings, kLiveInputs), {}, {}};
   loaded.chain->Start(size.width, size.height, false, {fps, options.bpm});
   const std::vector<ParameterInfo>& parameters = loaded.chain->PluginOf(0).Parameters();
   for (const ParameterInfo& p : parameters) loaded.values.push_back(p.defaultValue);
   loaded.texts.resize(parameters.size());
+  for (const EffectChain::BoundSetting& b : loaded.chain->Settings()) {
+    if (b.setting.eventFrame >= 0) continue;  // fired at its frame, as a button
+    if (b.setting.numeric)
+      loaded.values[b.index] = b.setting.start;
+    else
+      loaded.texts[b.index] = b.setting.text;
+  }
   widgets.assign(parameters.size(), Area{0, 0, 0, 0});
   return loaded;
 }
@@ -104,7 +106,8 @@ void LiveSession::Advance() {
   texture->Upload(picture.rgba.data());
   Clock::time_point start = Clock::now();
   effect.chain->SetBpm(static_cast<float>(tempo));  // --bpm, then /tempo or /tap
-  RenderTarget& target = effect.chain->Draw(texture->Struct(), nullptr, drawn, 0);
+  // Frame N of the session (--set "Name@N" fires then; a ramp runs over --frames) is render's frame N.
+  RenderTarget& target = effect.chain->Draw(texture->Struct(), nullptr, drawn, options.frames);
   for (const ParameterChange& c : effect.chain->PluginChanges()) effect.values[c.index] = c.value;
   glFinish();
   effectMs = 0.9 * effectMs + 0.1 * 1000 * Seconds(Clock::now() - start);
@@ -221,7 +224,7 @@ void LiveSession::DrawPanel() {
 // A new instance with its defaults, or the current one kept and the reason shown.
 void LiveSession::SwitchEffect(const std::string& path) {
   try {
-    effect = Load(path);
+    effect = Load(path, {});
     options.plugin = path;
     midiMap.SetMappings({});  // named for the parameters of the effect before
     motions.Clear();

@@ -46,7 +46,7 @@ struct LiveOptions {
   std::string pluginFolder;       // where the effect picker looks
   std::string input = "pattern";  // LiveInput's forms
   Size size{0, 0};                // 0x0: the input's own size
-  std::vector<Setting> settings;  // a preset's, then --set's: the later wins
+  std::vector<Setting> settings;  // a preset's, then --set's (render's forms; a ramp runs over frames): the later wins
   float bpm = 120;                // the tempo 2.x plugins are told
   int frames = 0;                 // stop after this many frames, drawn as fast as they can be (0: until closed)
   std::string screenshot;         // the window after the last frame, as PNG
@@ -111,7 +111,9 @@ class LiveSession {
     std::vector<float> values;
     std::vector<std::string> texts;  // a text parameter's, by index
   };
-  LoadedEffect Load(const std::string& path);
+  // The effect with these settings bound by the chain, as render binds them;
+  // the panel starts from what they set.
+  LoadedEffect Load(const std::string& path, const std::vector<Setting>& settings);
   void SwitchEffect(const std::string& path);
   void Apply(FFUInt32 index, float value);
   void Advance();

@@ -76,6 +76,17 @@ class EffectChain {
   // Between frames: the tempo from the next frame on.
   void SetBpm(float bpm) { tempo.bpm = bpm; }
 
+  // A setting bound to one parameter: numbers (an option's element and each
+  // channel of a colour become numbers), a text or an event.
+  struct BoundSetting {
+    size_t link;
+    FFUInt32 index;
+    Setting setting;
+  };
+  // The settings as bound, in the order they are sent (a later one of a
+  // parameter wins), with Set's, SetText's and Fire's in place of those they replaced.
+  const std::vector<BoundSetting>& Settings() const { return settings; }
+
   // The values the plugins changed themselves during the last Draw.
   const std::vector<ParameterChange>& PluginChanges() const { return pluginChanges; }
 
@@ -91,13 +102,6 @@ class EffectChain {
     std::unique_ptr<Instance> instance;
     std::unique_ptr<RenderTarget> target;
     std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
-  };
-  // A setting bound to one parameter: numbers (an option's element and each
-  // channel of a colour become numbers), a text or an event.
-  struct BoundSetting {
-    size_t link;
-    FFUInt32 index;
-    Setting setting;
   };
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;

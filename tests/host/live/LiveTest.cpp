@@ -63,6 +63,23 @@ TEST_F(Command, LiveShowsRendersFrameAndSavesAPresetRenderDrawsTheSame) {
   }
 }
 
+TEST_F(Command, LiveTakesEverySettingRenderTakesAndDrawsRendersFrame) {
+  // Strips: Amount + 100 (ramped), Shape's value, Count × 10 (ramped), Label's
+  // length and first letter, Flash (pressed, 10 × presses), Tint.
+  const std::string sets = " --set Amount=-100:155 --set Shape=Star --set Count=0:20 --set 'Label=Hi there' "
+                           "--set Flash@2 --set 'QZ2Values:Tint=#ff8000'";
+  const Size picture{96, 64};
+  Outcome live = Stargarden("live " + PluginPath("QZ2Values") + " --size 96x64 -n 3 --screenshot shot.png" + sets);
+  ASSERT_EQ(live.status, 0) << live.err;
+  Image shot = Decode("shot.png")[0];
+  const Image shown = Crop(shot, PictureRect({shot.width, shot.height}, picture, true));
+  const int strips[6][3] = {{255, 0, 0}, {30, 0, 0}, {200, 0, 0}, {8, 'H', 0}, {0, 10, 0}, {255, 128, 0}};
+  for (int s = 0; s < 6; ++s)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown.At(8 + 16 * s, 32)[c], strips[s][c], 1) << "strip " << s << " channel " << c;
+  ASSERT_EQ(Stargarden("render " + PluginPath("QZ2Values") + " --size 96x64 -n 3 -q -o r.png" + sets).status, 0);
+  EXPECT_EQ(Difference(shown, Decode("r_0003.png")[0]), 0);
+}
+
 TEST_F(Command, LiveAndRenderFailWithOneLineAndStatus2) {
   std::ofstream(folder / "unknown.json") << R"({"effect": "QZParameterColour", "parameters": {"Green": 0.5}})";
   std::ofstream(folder / "text.json") << R"({"effect": "QZParameterColour", "parameters": {"Red": "high"}})";
@@ -73,6 +90,8 @@ TEST_F(Command, LiveAndRenderFailWithOneLineAndStatus2) {
       {"live " + kColour + " -n 1 --input camera:/dev/no-camera", "", "cannot read /dev/no-camera"},
       {"live " + PluginPath("QZFutureColour") + " -n 1", "", "QZFutureColour"},
       {"live " + kColour + " -n 1 --preset unknown.json", "", "unknown.json: QZParameterColour has no parameter named \"Green\""},
+      {"live " + PluginPath("QZ2Values") + " -n 1 --set Shape=Hexagon", "", "\"Shape\" has no option \"Hexagon\""},
+      {"live " + PluginPath("QZ2Values") + " -n 1 --set Flash=1", "", "\"Flash\" is an event"},
       {"render " + kColour + " -n 1 -o a.png --preset unknown.json", "", "unknown.json: QZParameterColour has no parameter named \"Green\""},
       {"render " + kColour + " -n 1 -o a.png --preset text.json", "", "text.json: \"Red\" has the value \"high\""},
       {"render " + kPassThrough + " -n 1 -o a.png --preset text.json", "", "text.json is for QZParameterColour, not QZPassThrough"},
