@@ -58,11 +58,12 @@ float OptionValue(const Plugin& plugin, const ParameterInfo& p, const Setting& s
     if (e.name == s.text || (number && e.value == s.start)) return e.value;
   for (size_t e = 0; e < p.elements.size(); ++e) {
     if (number && s.start == static_cast<float>(e)) return p.elements[e].value;
-    names += (names.empty() ? "\"" : ", \"") + p.elements[e].name + "\"";
+    names += (names.empty() ? "\"" : ", \"") + p.elements[e].name + "\" = " + Shortest(p.elements[e].value);
   }
   if (number && s.start >= p.min && s.start <= p.max) return s.start;
-  throw UsageError(plugin.Path() + ": \"" + p.name + "\" has no option \"" + s.text + "\" (its options, by name or " +
-                   "index from 0: " + names + ")");
+  throw UsageError(plugin.Path() + ": \"" + p.name + "\" has no option \"" + s.text + "\" (give an element's name, " +
+                   "value or index from 0: " + names + "; or a number in its range " + Shortest(p.min) + ".." +
+                   Shortest(p.max) + ")");
 }
 
 // The plugin's colour group of this name, if it has one.

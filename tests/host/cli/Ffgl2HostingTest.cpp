@@ -89,8 +89,8 @@ TEST_F(Command, Ffgl2SettingsThatDoNotFitTheirParameterAreRefusedWithWhatFits) {
   struct Case {
     std::string sets, message;
   } cases[] = {
-      {"--set Shape=Hexagon", "\"Shape\" has no option \"Hexagon\" (its options, by name or index from 0: \"Circle\", "
-                              "\"Square\", \"Star\")"},
+      {"--set Shape=Hexagon", "\"Shape\" has no option \"Hexagon\" (give an element's name, value or index from 0: "
+                              "\"Circle\" = 10, \"Square\" = 20, \"Star\" = 30; or a number in its range 0..2)"},
       {"--set Shape=3", "has no option \"3\""},
       {"--set Flash=1", "\"Flash\" is an event: fire it at a frame as \"Flash@FRAME\""},
       {"--set Amount@2", "\"Amount\" is not an event"},
