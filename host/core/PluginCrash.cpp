@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,10 @@ std::atomic<int> runningFrame{0};
 // Writers of one command at a time: a render's, a live recording and a screenshot.
 constexpr int kSlots = 8;
 std::atomic<const std::vector<std::string>*> unfinished[kSlots];
+
+// Set once a crash removes the files; the files being created meanwhile.
+std::atomic<bool> removing{false};
+std::atomic<int> creating{0};
 
 }  // namespace
 
@@ -41,7 +46,19 @@ const char* CrashedPlugin() { return running ? runningName : nullptr; }
 
 int CrashedFrame() { return runningFrame; }
 
+CreatingFile::CreatingFile() {
+  ++creating;
+  if (removing)  // the process ends in a moment: let the crash finish its removal
+    for (;;) pause();
+}
+
+CreatingFile::~CreatingFile() { --creating; }
+
 void RemoveUnfinishedFiles() {
+  // Either a creation began first, and is waited for, or it sees removing and never creates.
+  removing = true;
+  const timespec millisecond{0, 1000000};
+  for (int waited = 0; creating > 0 && waited < 1000; ++waited) nanosleep(&millisecond, nullptr);
   for (auto& files : unfinished)
     if (const std::vector<std::string>* list = files.load())
       for (const std::string& name : *list) unlink(name.c_str());

@@ -5,6 +5,7 @@
 //
 //   { RunningPlugin running(path, frame);  plugin.Call(…); }   // around calls into a plugin
 //   UnfinishedFiles parts(temporaries);                       // while a writer owns them
+//   FILE* f = CreateUnfinished([&] { return fopen(temporaries[k], "wb"); });   // on the writer's thread
 #pragma once
 
 #include <string>
@@ -31,6 +32,25 @@ class UnfinishedFiles {
  private:
   int slot;
 };
+
+// Around the creation of an unfinished file on any thread: a crash waits for a
+// file being created before it removes the files, and a creation that would
+// start after the crash waits for the end of the process instead, so no file
+// can appear after the removal.
+class CreatingFile {
+ public:
+  CreatingFile();
+  ~CreatingFile();
+  CreatingFile(const CreatingFile&) = delete;
+  CreatingFile& operator=(const CreatingFile&) = delete;
+};
+
+// open()'s result, called as the creation of an unfinished file.
+template <class Open>
+auto CreateUnfinished(Open&& open) {
+  CreatingFile creating;
+  return open();
+}
 
 // For a signal handler, async-signal-safe: the running plugin's file name
 // (nullptr when none runs) and frame, and removal of every unfinished file.

@@ -187,7 +187,7 @@ void MediaWriter::State::OpenFile(const std::string& path, const std::string& te
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   if (!container) {
     // Fail now rather than after the whole render.
-    FILE* probe = std::fopen(temporary.c_str(), "wb");
+    FILE* probe = CreateUnfinished([&] { return std::fopen(temporary.c_str(), "wb"); });
     if (!probe) Fail(path, std::strerror(errno));
     std::fclose(probe);
     return;
@@ -203,7 +203,9 @@ void MediaWriter::State::OpenFile(const std::string& path, const std::string& te
       Fail(path, e.what());
     }
   }
-  if (int r = avio_open(&container->pb, temporary.c_str(), AVIO_FLAG_WRITE); r < 0) Fail(path, AvError(r));
+  const int opened =
+      CreateUnfinished([&] { return avio_open(&container->pb, temporary.c_str(), AVIO_FLAG_WRITE); });
+  if (opened < 0) Fail(path, AvError(opened));
   if (int r = avformat_write_header(container, nullptr); r < 0) Fail(path, AvError(r));
 }
 
@@ -261,7 +263,7 @@ void MediaWriter::Write(const Image& image) {
   } else {
     while (avcodec_receive_packet(s.codec, s.packet) == 0) {
       const std::string& name = temporaries.at(static_cast<size_t>(s.written));
-      FILE* file = std::fopen(name.c_str(), "wb");
+      FILE* file = CreateUnfinished([&] { return std::fopen(name.c_str(), "wb"); });
       bool ok = file && std::fwrite(s.packet->data, 1, static_cast<size_t>(s.packet->size), file) ==
                             static_cast<size_t>(s.packet->size);
       if (file && std::fclose(file) != 0) ok = false;

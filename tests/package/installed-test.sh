@@ -8,7 +8,8 @@
 # Either way the tree holds exactly FILE... (paths within the prefix, /usr for
 # the package), and the command run from it with a bare environment (from an
 # empty folder, no build folder on the path, no STARGARDEN_PLUGINS) tells its
-# version, lists the six effects in the installed plugin folder, renders, and
+# version, lists the six effects and their 2.1 forms in the installed plugin
+# folders, renders the tunnel in both forms, and
 # still honours --plugins and STARGARDEN_PLUGINS.
 set -euo pipefail
 mode=$1 build=$2
@@ -59,12 +60,15 @@ done
 arguments=(list)
 listed=$(run)
 [ "$(echo "$listed" | head -1)" = "Plugins in $plugins" ] || fail "list: $listed"
-[ "$(echo "$listed" | grep -c ' available$')" = 6 ] || fail "list: $listed"
+[ "$(echo "$listed" | grep -c ' available$')" = 12 ] || fail "list: $listed"  # the six and their 2.1 forms
+echo "$listed" | grep -qxF "FFGL 2.1 forms in ${plugins}-ffgl2" || fail "list: no 2.1 forms: $listed"
 [ "$(run STARGARDEN_PLUGINS="$tmp" | grep -c ' not built$')" = 6 ] || fail "STARGARDEN_PLUGINS not honoured"
 arguments=(--plugins "$tmp" list)
 [ "$(run | grep -c ' not built$')" = 6 ] || fail "--plugins not honoured"
 
-arguments=(render tunnel -n 3 -s 64x36 -q -o out/tunnel.mp4)
-[ "$(run | tail -1)" = "wrote out/tunnel.mp4" ] || fail "render"
-[ -s out/tunnel.mp4 ] || fail "no out/tunnel.mp4"
+for effect in tunnel tunnel2; do
+  arguments=(render $effect -n 3 -s 64x36 -q -o out/$effect.mp4)
+  [ "$(run | tail -1)" = "wrote out/$effect.mp4" ] || fail "render $effect"
+  [ -s out/$effect.mp4 ] || fail "no out/$effect.mp4"
+done
 echo "ok: $mode"
