@@ -19,26 +19,12 @@
 class VirtualDisplay : public ::testing::Environment {
  public:
   void SetUp() override {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    server = fork();
-    if (server == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, however the test ends
-      close(ready[0]);
-      int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDERR_FILENO);
-      std::string fd = std::to_string(ready[1]);
-      // -displayfd: the server picks a free display and writes its number when it accepts clients.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start (scripts/setup installs it)";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    // A display number of the binary's own, not the lowest free one: binaries
+    // that run at once would otherwise take a number another's server has just
+    // given up, while that server still tears its socket down. One that is
+    // taken makes the server exit at once; the next number is tried.
+    for (int attempt = 0; attempt < 50 && server <= 0; ++attempt) Start(100 + (getpid() + 17 * attempt) % 900);
+    ASSERT_GT(server, 0) << "Xvfb did not start (scripts/setup installs it)";
   }
   void TearDown() override {
     if (server <= 0) return;
@@ -47,5 +33,34 @@ class VirtualDisplay : public ::testing::Environment {
   }
 
  private:
+  // The server on :number, once it accepts clients, in server; -1 when it cannot start there.
+  void Start(int number) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, however the test ends
+      close(ready[0]);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDERR_FILENO);
+      const std::string display = ":" + std::to_string(number), fd = std::to_string(ready[1]);
+      // -displayfd: the server writes the number when it accepts clients.
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+             "tcp", nullptr);
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string written;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') written += c;
+    close(ready[0]);
+    if (written.empty()) {  // it exited: the number is taken
+      waitpid(child, nullptr, 0);
+      return;
+    }
+    server = child;
+    setenv("DISPLAY", (":" + written).c_str(), 1);
+  }
+
   pid_t server = -1;
 };
