@@ -47,7 +47,12 @@ plugins=$root/${prefix}lib/stargarden/plugins
 mkdir "$tmp/work"
 cd "$tmp/work"
 # run [VARIABLE=value...]: the command with $arguments in a bare environment.
-run() { env -i PATH=/usr/bin:/bin HOME="$tmp/work" "$@" "$installed" "${arguments[@]}"; }
+# A sanitized build's settings pass through (suppressions, the preloaded driver).
+sanitizer=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS LD_PRELOAD; do
+  [ -n "${!name:-}" ] && sanitizer+=("$name=${!name}")
+done
+run() { env -i PATH=/usr/bin:/bin HOME="$tmp/work" "${sanitizer[@]}" "$@" "$installed" "${arguments[@]}"; }
 
 arguments=(--version)
 version=$(run)
