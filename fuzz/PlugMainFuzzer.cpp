@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "GlContext.h"
 #include "PlugMainScript.h"
+#include "core/GlContext.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "GlContext.h"
-#include "ColourConversion.h"
-#include "FFmpeg.h"
-#include "Media.h"
-#include "Render.h"
-#include "TestPattern.h"
+#include "core/GlContext.h"
+#include "media/Media.h"
+#include "media/internal/ColourConversion.h"
+#include "media/internal/FFmpeg.h"
+#include "render/Render.h"
+#include "render/TestPattern.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "Live.h"
+#include "live/Live.h"
 
 namespace {
 

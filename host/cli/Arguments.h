@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Types.h"
+#include "core/Types.h"
 
 // "WxH" with both sides between 1 and 16384.
 Size ParseSize(const std::string& text);

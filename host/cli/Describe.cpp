@@ -1,4 +1,4 @@
-#include "Describe.h"
+#include "cli/Describe.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "Effects.h"
-#include "GlContext.h"
-#include "Plugin.h"
-#include "PluginProbe.h"
+#include "core/GlContext.h"
+#include "core/Plugin.h"
+#include "core/PluginProbe.h"
+#include "render/Effects.h"
 
 namespace {
 

@@ -23,21 +23,20 @@
 #include <iterator>
 #include <memory>
 
-#include "Arguments.h"
-#include "Settings.h"
-#include "Chain.h"
-#include "Describe.h"
-#include "Effects.h"
-#include "FFmpeg.h"
-#include "Gallery.h"
-#include "GlContext.h"
-#include "Live.h"
-#include "Media.h"
-#include "PluginCrash.h"
-#include "Presets.h"
-#include "Render.h"
-#include "Report.h"
-#include "Version.h"
+#include "cli/Arguments.h"
+#include "cli/Describe.h"
+#include "cli/Version.h"
+#include "core/GlContext.h"
+#include "core/PluginCrash.h"
+#include "core/Report.h"
+#include "core/Settings.h"
+#include "live/Live.h"
+#include "live/Presets.h"
+#include "media/Media.h"
+#include "render/Chain.h"
+#include "render/Effects.h"
+#include "render/Gallery.h"
+#include "render/Render.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "cli/Version.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -14,8 +14,8 @@ extern "C" {
 
 #include <exception>
 
-#include "GlContext.h"
-#include "Plugin.h"
+#include "core/GlContext.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ColourGroups.h"
+#include "core/ColourGroups.h"
 
 #include <algorithm>
 #include <optional>

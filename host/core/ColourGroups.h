@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 struct ColourGroup {
   std::string name;

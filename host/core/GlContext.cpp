@@ -1,4 +1,4 @@
-#include "GlContext.h"
+#include "core/GlContext.h"
 
 #include <GL/glew.h>
 #include <EGL/egl.h>

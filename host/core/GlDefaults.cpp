@@ -1,4 +1,4 @@
-#include "GlDefaults.h"
+#include "core/GlDefaults.h"
 
 #include <GL/glew.h>
 

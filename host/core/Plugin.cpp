@@ -1,4 +1,4 @@
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 #include <GL/glew.h>
 #include <dlfcn.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GlDefaults.h"
+#include "core/GlDefaults.h"
 
 namespace {
 

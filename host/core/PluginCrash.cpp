@@ -1,4 +1,4 @@
-#include "PluginCrash.h"
+#include "core/PluginCrash.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "PluginProbe.h"
+#include "core/PluginProbe.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 void ProbePluginLoad(const std::string& path, int seconds) {
   fflush(nullptr);

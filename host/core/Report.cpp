@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "core/Report.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Types.h"
+#include "core/Types.h"
 
 // Splits at the last '=', so names may hold anything but '='. A value that is
 // a number or two numbers joined by ':' sets start and end; any other is kept

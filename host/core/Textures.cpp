@@ -1,4 +1,4 @@
-#include "Textures.h"
+#include "core/Textures.h"
 
 int NextPowerOfTwo(int n) {
   int p = 1;

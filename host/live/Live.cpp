@@ -1,4 +1,4 @@
-#include "Live.h"
+#include "live/Live.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "Chain.h"
-#include "ColourGroups.h"
-#include "Effects.h"
-#include "PanelModel.h"
-#include "Presets.h"
-#include "Report.h"
-#include "Settings.h"
+#include "core/ColourGroups.h"
+#include "core/Report.h"
+#include "core/Settings.h"
+#include "live/PanelModel.h"
+#include "live/Presets.h"
+#include "render/Chain.h"
+#include "render/Effects.h"
 
 namespace {
 

@@ -24,22 +24,22 @@
 #include <string>
 #include <vector>
 
-#include "Types.h"
-#include "Report.h"
-#include "Chain.h"
-#include "ControlQueue.h"
-#include "Image.h"
-#include "LiveInput.h"
-#include "Media.h"
-#include "MidiControl.h"
-#include "MidiMap.h"
-#include "OscControl.h"
-#include "PanelModel.h"
-#include "ParameterMotion.h"
-#include "Plugin.h"
-#include "TapTempo.h"
-#include "Textures.h"
-#include "Window.h"
+#include "core/Image.h"
+#include "core/Plugin.h"
+#include "core/Report.h"
+#include "core/Textures.h"
+#include "core/Types.h"
+#include "live/PanelModel.h"
+#include "live/control/ControlQueue.h"
+#include "live/control/MidiMap.h"
+#include "live/control/OscControl.h"
+#include "live/control/ParameterMotion.h"
+#include "live/control/TapTempo.h"
+#include "live/internal/LiveInput.h"
+#include "live/internal/MidiControl.h"
+#include "live/internal/Window.h"
+#include "media/Media.h"
+#include "render/Chain.h"
 
 struct LiveOptions {
   std::string plugin;             // plugin file

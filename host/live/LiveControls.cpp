@@ -1,7 +1,7 @@
 // The live session's controllers: OSC and MIDI messages taken from the queue
 // at the start of a frame and applied on the GL thread, and their part of the
 // panel (the status line, MIDI learn on a widget's right-click menu).
-#include "Live.h"
+#include "live/Live.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ColourGroups.h"
-#include "Effects.h"
-#include "OscAddress.h"
+#include "core/ColourGroups.h"
+#include "live/control/OscAddress.h"
+#include "render/Effects.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "LiveInput.h"
+#include "live/internal/LiveInput.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
 }
 
-#include "TestPattern.h"
+#include "render/TestPattern.h"
 
 LiveInput::LiveInput(const std::string& source) {
   if (source == "pattern") return;

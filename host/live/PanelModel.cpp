@@ -1,8 +1,8 @@
-#include "PanelModel.h"
+#include "live/PanelModel.h"
 
 #include <algorithm>
 
-#include "ColourGroups.h"
+#include "core/ColourGroups.h"
 
 std::vector<PanelWidget> PanelWidgets(const std::vector<ParameterInfo>& parameters) {
   std::vector<PanelWidget> widgets;

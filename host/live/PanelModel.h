@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 struct PanelWidget {
   enum Kind {

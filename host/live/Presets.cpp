@@ -1,4 +1,4 @@
-#include "Presets.h"
+#include "live/Presets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Effects.h"
+#include "render/Effects.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -19,9 +19,9 @@
 
 #include <optional>
 
-#include "MidiMap.h"
-#include "Plugin.h"
-#include "Types.h"
+#include "core/Plugin.h"
+#include "core/Types.h"
+#include "live/control/MidiMap.h"
 
 struct Preset {
   std::string plugin;             // the plugin file it is for

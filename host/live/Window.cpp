@@ -1,4 +1,4 @@
-#include "Window.h"
+#include "live/internal/Window.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>

@@ -1,10 +1,10 @@
-#include "Codecs.h"
+#include "media/Codecs.h"
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 
-#include "Types.h"
+#include "core/Types.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ColourConversion.h"
+#include "media/internal/ColourConversion.h"
 
 #include <cstddef>
 

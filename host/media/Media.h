@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "PluginCrash.h"
+#include "core/Image.h"
+#include "core/PluginCrash.h"
 
 struct MediaError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -92,6 +92,10 @@ class MediaWriter {
   std::optional<UnfinishedFiles> unfinished;  // removed even if a plugin crashes the command
   bool finished = false;
 };
+
+// Silences FFmpeg's own log but keeps its last error line, which the messages
+// of MediaError add to the reason; the command calls it once at start.
+void KeepFfmpegErrors();
 
 // The name a file is written under until it is complete: ".NAME.part" in the
 // same folder.

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <utility>
 
-#include "FFmpeg.h"
-#include "Media.h"
+#include "media/Media.h"
+#include "media/internal/FFmpeg.h"
 
 namespace {
 

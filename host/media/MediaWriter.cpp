@@ -3,11 +3,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Codecs.h"
-#include "ColourConversion.h"
-#include "FFmpeg.h"
-#include "Media.h"
-#include "SoundTrack.h"
+#include "media/Codecs.h"
+#include "media/Media.h"
+#include "media/internal/ColourConversion.h"
+#include "media/internal/FFmpeg.h"
+#include "media/internal/SoundTrack.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "SoundTrack.h"
+#include "media/internal/SoundTrack.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "FFmpeg.h"
-#include "Media.h"
+#include "media/Media.h"
+#include "media/internal/FFmpeg.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

@@ -1,15 +1,15 @@
-#include "Chain.h"
+#include "render/Chain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
-#include "ColourGroups.h"
-#include "Effects.h"
-#include "GlDefaults.h"
-#include "PluginCrash.h"
-#include "Report.h"
+#include "core/ColourGroups.h"
+#include "core/GlDefaults.h"
+#include "core/PluginCrash.h"
+#include "core/Report.h"
+#include "render/Effects.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "Plugin.h"
-#include "Textures.h"
+#include "core/Plugin.h"
+#include "core/Settings.h"
+#include "core/Textures.h"
 
 // What a 2.x plugin is told of time before every frame: the frame's time
 // (frame / fps seconds) and the beat at bpm.

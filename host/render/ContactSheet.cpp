@@ -1,10 +1,10 @@
-#include "ContactSheet.h"
+#include "render/ContactSheet.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "Font.h"
+#include "render/internal/Font.h"
 
 int SheetLayout::LabelY(int i) const {
   return PictureY(i) + pictureHeight + (labelHeight - kGlyphHeight * labelScale) / 2;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
+#include "core/Image.h"
 
 struct SheetLayout {
   int columns, rows;

@@ -1,4 +1,4 @@
-#include "Effects.h"
+#include "render/Effects.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Types.h"
-#include "PluginProbe.h"
+#include "core/PluginProbe.h"
+#include "core/Types.h"
 
 namespace {
 

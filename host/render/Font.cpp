@@ -1,4 +1,4 @@
-#include "Font.h"
+#include "render/internal/Font.h"
 
 #include <cctype>
 

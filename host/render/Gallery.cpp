@@ -1,16 +1,16 @@
-#include "Gallery.h"
+#include "render/Gallery.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "ContactSheet.h"
-#include "Effects.h"
-#include "Media.h"
-#include "Plugin.h"
-#include "Render.h"
-#include "Report.h"
+#include "core/Plugin.h"
+#include "core/Report.h"
+#include "media/Media.h"
+#include "render/ContactSheet.h"
+#include "render/Effects.h"
+#include "render/Render.h"
 
 namespace {
 

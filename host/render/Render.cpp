@@ -1,4 +1,4 @@
-#include "Render.h"
+#include "render/Render.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
-#include "Chain.h"
-#include "Codecs.h"
-#include "Media.h"
-#include "Pipeline.h"
-#include "Report.h"
-#include "TestPattern.h"
-#include "Textures.h"
+#include "core/Report.h"
+#include "core/Textures.h"
+#include "media/Codecs.h"
+#include "media/Media.h"
+#include "render/Chain.h"
+#include "render/TestPattern.h"
+#include "render/internal/Pipeline.h"
 
 namespace {
 

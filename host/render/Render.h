@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "Image.h"
+#include "core/Image.h"
+#include "core/Settings.h"
 
 struct RenderJob {
   std::vector<std::string> plugins;  // plugin files, in the chain's order

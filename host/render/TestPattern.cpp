@@ -1,10 +1,10 @@
-#include "TestPattern.h"
+#include "render/TestPattern.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "Font.h"
+#include "render/internal/Font.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // from the last, so delay effects have something to show.
 #pragma once
 
-#include "Image.h"
+#include "core/Image.h"
 
 struct Point {
   float x, y;  // pixels, y counted from the top

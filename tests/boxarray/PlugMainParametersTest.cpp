@@ -6,8 +6,8 @@
 
 #include "GlTest.h"
 #include "Parameters.h"
-#include "Plugin.h"
 #include "QZArrayBoxes.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "DrawSpy.h"
 #include "GlTest.h"
 #include "MultisampleTarget.h"
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 namespace {
 

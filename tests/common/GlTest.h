@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
-#include "Plugin.h"
-#include "Textures.h"
+#include "core/GlContext.h"
+#include "core/Plugin.h"
+#include "core/Textures.h"
 
 GlContext& SharedContext();
 

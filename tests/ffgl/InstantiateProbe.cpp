@@ -2,8 +2,8 @@
 // tests run it in its own process so that Mesa reads MESA_EXTENSION_OVERRIDE.
 #include <cstdio>
 
-#include "GlContext.h"
-#include "Plugin.h"
+#include "core/GlContext.h"
+#include "core/Plugin.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -9,7 +9,7 @@
 
 #include "GlTest.h"
 #include "Parameters.h"
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "Effects.h"
+#include "render/Effects.h"
 
 const std::vector<Ffgl2Form>& Ffgl2Forms() {
   static const std::vector<Ffgl2Form> forms = [] {

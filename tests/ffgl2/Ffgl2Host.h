@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "FFGL2.h"
-#include "Textures.h"
+#include "core/Textures.h"
 
 std::string Ffgl2PluginPath(const std::string& name);  // "QZTunnel2" → build/plugins-ffgl2/QZTunnel2.so
 

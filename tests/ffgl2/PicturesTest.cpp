@@ -17,9 +17,9 @@
 #include "CoreContext.h"
 #include "Ffgl2Forms.h"
 #include "Ffgl2Host.h"
-#include "Gallery.h"
 #include "GlTest.h"
-#include "Media.h"
+#include "media/Media.h"
+#include "render/Gallery.h"
 
 namespace {
 

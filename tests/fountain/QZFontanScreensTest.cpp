@@ -11,8 +11,8 @@
 
 #include "DrawSpy.h"
 #include "GlTest.h"
-#include "Plugin.h"
 #include "QZFontanScreens.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "Effects.h"
 #include "GlTest.h"
 #include "PlugMainScript.h"
+#include "render/Effects.h"
 
 namespace {
 

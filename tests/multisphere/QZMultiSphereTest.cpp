@@ -12,7 +12,7 @@
 
 #include "DrawSpy.h"
 #include "GlTest.h"
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "Settings.h"
-#include "Effects.h"
-#include "Gallery.h"
 #include "GlTest.h"
 #include "Parameters.h"
+#include "core/Settings.h"
+#include "render/Effects.h"
+#include "render/Gallery.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <numeric>
 #include <thread>
 
-#include "Settings.h"
-#include "Effects.h"
-#include "Gallery.h"
 #include "GlTest.h"
+#include "core/Settings.h"
+#include "render/Effects.h"
+#include "render/Gallery.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "DrawSpy.h"
 #include "GlTest.h"
-#include "Plugin.h"
-#include "QZArrayScreens.h"
 #include "GridRotation.h"
+#include "QZArrayScreens.h"
 #include "ScreenGrid.h"
 #include "SeededGenerator.h"
+#include "core/Plugin.h"
 
 namespace {
 

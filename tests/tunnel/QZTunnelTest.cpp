@@ -8,8 +8,8 @@
 #include "DrawSpy.h"
 #include "GlTest.h"
 #include "Parameters.h"
-#include "Plugin.h"
 #include "QZTunnel.h"
+#include "core/Plugin.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "DrawSpy.h"
 #include "GlTest.h"
-#include "Plugin.h"
 #include "QZArrayVoxels.h"
+#include "core/Plugin.h"
 
 // What a frame does that no pixel shows. The state each layer is drawn with is
 // read when the effect sets the layer's point size (its shader bound, so the

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "Chain.h"
-#include "Effects.h"
 #include "FramePicture.h"
-#include "Gallery.h"
-#include "GlContext.h"
-#include "Settings.h"
+#include "core/GlContext.h"
+#include "core/Settings.h"
+#include "render/Chain.h"
+#include "render/Effects.h"
+#include "render/Gallery.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ControlQueue.h"
+#include "live/control/ControlQueue.h"
 
 bool ControlQueue::Push(ControlMessage message) {
   std::lock_guard<std::mutex> lock(mutex);

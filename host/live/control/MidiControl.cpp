@@ -1,4 +1,4 @@
-#include "MidiControl.h"
+#include "live/internal/MidiControl.h"
 
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Report.h"
-#include "Types.h"
+#include "core/Report.h"
+#include "core/Types.h"
 
 namespace {
 

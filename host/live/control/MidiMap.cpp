@@ -1,4 +1,4 @@
-#include "MidiMap.h"
+#include "live/control/MidiMap.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "OscAddress.h"
+#include "live/control/OscAddress.h"
 
 #include <cctype>
 #include <cstring>

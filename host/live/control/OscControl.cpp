@@ -1,4 +1,4 @@
-#include "OscControl.h"
+#include "live/control/OscControl.h"
 
 #include <arpa/inet.h>
 #include <lo/lo.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "OscAddress.h"
-#include "Types.h"
+#include "core/Types.h"
+#include "live/control/OscAddress.h"
 
 namespace {
 

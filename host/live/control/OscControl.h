@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "ControlQueue.h"
+#include "live/control/ControlQueue.h"
 
 constexpr size_t kMostPerDatagram = 1024;
 constexpr int kDeepestBundle = 4;

@@ -1,4 +1,4 @@
-#include "ParameterMotion.h"
+#include "live/control/ParameterMotion.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TapTempo.h"
+#include "live/control/TapTempo.h"
 
 std::optional<double> TapTempo::Tap(double seconds) {
   if (!taps.empty() && (seconds - taps.back() > 2 || seconds <= taps.back())) taps.clear();

@@ -1,7 +1,7 @@
 // The command line's picture sizes.
 #include <gtest/gtest.h>
 
-#include "Arguments.h"
+#include "cli/Arguments.h"
 
 TEST(ParseSize, ReadsWidthAndHeight) {
   struct Case {

@@ -4,10 +4,16 @@
 #include <cstring>
 #include <functional>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include "CommandFixture.h"
-#include "ContactSheet.h"
-#include "FFmpeg.h"
-#include "Plugin.h"
+#include "core/Plugin.h"
+#include "render/ContactSheet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CommandFixture.h"
-#include "Effects.h"
+#include "render/Effects.h"
 
 namespace {
 

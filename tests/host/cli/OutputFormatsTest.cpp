@@ -3,8 +3,8 @@
 // step with the picture), sizes every codec takes, each codec in its
 // containers, and the effect's alpha where the codec keeps one.
 #include "Clips.h"
-#include "Codecs.h"
 #include "CommandFixture.h"
+#include "media/Codecs.h"
 
 namespace {
 

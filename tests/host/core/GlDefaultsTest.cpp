@@ -1,8 +1,8 @@
 // The host's reset before every plugin call, after a plugin that leaves
 // OpenGL changed: everything a next plugin could draw wrongly with is back at
 // OpenGL's defaults, and the host's framebuffer and viewport stay bound.
-#include "GlDefaults.h"
 #include "GlTest.h"
+#include "core/GlDefaults.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Parameter settings as the command line and the gallery write them: names, values and ramps.
 #include <gtest/gtest.h>
 
-#include "Settings.h"
+#include "core/Settings.h"
 
 TEST(ParseSetting, KeepsTheExactNameAndReadsValuesAndRamps) {
   struct Case {

@@ -2,7 +2,7 @@
 // versions and 1.x APIs, as it stands for 2.x APIs.
 #include <gtest/gtest.h>
 
-#include "Plugin.h"
+#include "core/Plugin.h"
 
 TEST(VersionText, ReadsTheMinorNumberInThousandths) {
   struct Case {

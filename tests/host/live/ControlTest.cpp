@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ControlQueue.h"
-#include "MidiMap.h"
-#include "OscAddress.h"
-#include "OscControl.h"
-#include "ParameterMotion.h"
-#include "TapTempo.h"
+#include "live/control/ControlQueue.h"
+#include "live/control/MidiMap.h"
+#include "live/control/OscAddress.h"
+#include "live/control/OscControl.h"
+#include "live/control/ParameterMotion.h"
+#include "live/control/TapTempo.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "CommandFixture.h"
-#include "Live.h"
-#include "Presets.h"
-#include "Report.h"
 #include "VirtualDisplay.h"
+#include "core/Report.h"
+#include "live/Live.h"
+#include "live/Presets.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <set>
 
-#include "Chain.h"
 #include "CommandFixture.h"
-#include "Effects.h"
-#include "Live.h"
-#include "Presets.h"
 #include "VirtualDisplay.h"
+#include "live/Live.h"
+#include "live/Presets.h"
+#include "render/Chain.h"
+#include "render/Effects.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // out, and values in the parameters' own units.
 #include <gtest/gtest.h>
 
-#include "ColourGroups.h"
-#include "PanelModel.h"
+#include "core/ColourGroups.h"
+#include "live/PanelModel.h"
 
 namespace {
 

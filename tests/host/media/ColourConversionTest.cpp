@@ -8,9 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "ColourConversion.h"
-#include "FFmpeg.h"
-#include "Image.h"
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "core/Image.h"
+#include "media/internal/ColourConversion.h"
 
 namespace {
 

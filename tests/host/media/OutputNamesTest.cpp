@@ -4,7 +4,7 @@
 // is kept as written.
 #include <gtest/gtest.h>
 
-#include "Media.h"
+#include "media/Media.h"
 
 TEST(PngNames, NumbersFramesByTheNameOrItsOwnPattern) {
   using Names = std::vector<std::string>;

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "Chain.h"
 #include "GlTest.h"
-#include "Report.h"
+#include "core/Report.h"
+#include "render/Chain.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "ContactSheet.h"
-#include "Font.h"
-#include "TestPattern.h"
+#include "render/ContactSheet.h"
+#include "render/TestPattern.h"
+#include "render/internal/Font.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ControlQueue.h"
+#include "live/control/ControlQueue.h"
 
 class RtMidiIn;
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Types.h"
-#include "GlContext.h"
-#include "Image.h"
+#include "core/GlContext.h"
+#include "core/Image.h"
+#include "core/Types.h"
 
 struct GLFWwindow;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Image.h"
+#include "core/Image.h"
 
 constexpr int kGlyphWidth = 5, kGlyphHeight = 7, kGlyphAdvance = 6;
 

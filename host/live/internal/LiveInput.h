@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "Types.h"
-#include "Image.h"
-#include "Media.h"
+#include "core/Image.h"
+#include "core/Types.h"
+#include "media/Media.h"
 
 class LiveInput {
  public:

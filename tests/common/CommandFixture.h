@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "GlTest.h"
-#include "Media.h"
-#include "TestPattern.h"
+#include "media/Media.h"
+#include "render/TestPattern.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "FFmpeg.h"
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
 
 struct ClipShape {
   int width = 32, height = 32;

@@ -16,11 +16,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "Image.h"
+#include "core/Image.h"
 
 // FFmpeg explains many failures only in its log ("Could not open file :
-// shots/frame_0004.png"). KeepFfmpegErrors() silences the log but keeps its
-// last error line, which AvError adds to the error code's text. The render's
+// shots/frame_0004.png"). KeepFfmpegErrors() (Media.h) silences the log but keeps
+// its last error line, which AvError adds to the error code's text. The render's
 // reader and writer run on threads of their own, so each thread keeps its own
 // line; a line a codec logs from one of its worker threads is kept for all.
 struct FfmpegErrorLine {
@@ -35,21 +35,6 @@ struct FfmpegErrorLine {
     return line;
   }
 };
-
-inline void KeepFfmpegErrors() {
-  av_log_set_level(AV_LOG_ERROR);
-  av_log_set_callback([](void*, int level, const char* format, va_list arguments) {
-    if (level > AV_LOG_ERROR) return;
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-    if (line.empty()) return;
-    FfmpegErrorLine::ThisThreads() = line;
-    std::lock_guard<std::mutex> hold(FfmpegErrorLine::Kept().lock);
-    FfmpegErrorLine::Kept().text = line;
-  });
-}
 
 // Forgets the lines kept so far, before calls whose failure AvError describes.
 inline void ForgetFfmpegErrors() {
