@@ -21,6 +21,9 @@ inline constexpr FFUInt32 FF_GET_PARAMETER_EVENTS = 46;
 inline constexpr FFUInt32 FF_GET_PARAM_GROUP = 50;
 inline constexpr FFUInt32 FF_GET_PARAM_DISPLAY_NAME = 51;
 
+// The plugin type 2.x adds beside FF_EFFECT and FF_SOURCE: a mixer of its inputs.
+inline constexpr FFUInt32 FF_MIXER = 2;
+
 // Parameter types new since 1.5. Since 2.1 a parameter with a range (FF_GET_RANGE)
 // carries values in its range, not 0..1.
 inline constexpr FFUInt32 FF_TYPE_EVENT = 1;

@@ -63,7 +63,12 @@ const char* TypeName(FFUInt32 type) {
   }
 }
 
-const char* PluginTypeName(FFUInt32 type) { return type == FF_EFFECT ? "effect" : type == FF_SOURCE ? "source" : "other"; }
+// FFGL 2 adds type 2, the mixer; to a 1.x plugin it means nothing.
+const char* PluginTypeName(const PluginInformation& info) {
+  if (info.type == FF_EFFECT) return "effect";
+  if (info.type == FF_SOURCE) return "source";
+  return info.type == FF_MIXER && info.apiMajor >= 2 ? "mixer" : "other";
+}
 
 // The float as the shortest decimal that reads back as it: 0.04, not 0.03999999910593033.
 json Number(float value) {
@@ -97,6 +102,93 @@ json ApiOf(const std::string& path) {
   }
 }
 
+// A plugin as info shows it: its record, and its parameters as an instance
+// shows them (display texts, and a 2.x plugin's display names, elements and
+// visibility).
+struct PluginDescription {
+  std::string path;
+  PluginInformation info;
+  bool ffgl2 = false;
+  std::vector<ParameterInfo> parameters;
+  std::vector<std::optional<std::string>> displays;  // by index
+};
+
+PluginDescription Describe(const std::string& path) {
+  PluginChatterToStderr chatter;
+  Plugin plugin(path);
+  PluginDescription description{path, plugin.Information(), plugin.ApiMajor() == 2, {}, {}};
+  GlContext context;
+  Instance instance(plugin, 640, 360);
+  description.parameters = instance.Parameters();
+  for (const ParameterInfo& p : description.parameters) description.displays.push_back(instance.Display(p.index));
+  return description;
+}
+
+void PrintParameterLine(const PluginDescription& description, const ParameterInfo& p) {
+  std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"", p.index, TypeName(p.type), p.defaultValue,
+              description.displays[p.index].value_or("-").c_str(), p.name.c_str());
+  if (p.displayName != p.name) std::printf("  shown as \"%s\"", p.displayName.c_str());
+  if (description.ffgl2 && p.type != FF_TYPE_TEXT) std::printf("  range %g..%g", p.min, p.max);
+  for (size_t e = 0; e < p.elements.size(); ++e)
+    std::printf("%s%s = %g", e ? ", " : "  options ", p.elements[e].name.c_str(), p.elements[e].value);
+  if (!p.group.empty()) std::printf("  group \"%s\"", p.group.c_str());
+  if (!p.visible) std::printf("  hidden");
+  std::printf("\n");
+}
+
+void PrintText(const PluginDescription& description) {
+  const PluginInformation& info = description.info;
+  std::printf("Plugin       %s\n", description.path.c_str());
+  std::printf("ID           %s\n", info.id.c_str());
+  std::printf("Name         %s\n", info.name.c_str());
+  std::printf("Type         %s\n", PluginTypeName(info));
+  std::printf("API version  %s\n", ApiVersionText(info.apiMajor, info.apiMinor).c_str());
+  std::printf("Version      %s\n", VersionText(info.pluginMajor, info.pluginMinor).c_str());
+  std::printf("Description  %s\n", info.description.c_str());
+  std::printf("About        %s\n", info.about.c_str());
+  if (description.parameters.empty()) {
+    std::printf("\nNo parameters\n");
+    return;
+  }
+  std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", description.parameters.size());
+  for (const ParameterInfo& p : description.parameters) PrintParameterLine(description, p);
+}
+
+json ParameterJson(const PluginDescription& description, const ParameterInfo& p) {
+  const std::optional<std::string>& display = description.displays[p.index];
+  return {{"index", p.index},
+          {"name", p.name},
+          {"exactName", p.exactName},
+          {"type", TypeName(p.type)},
+          {"typeCode", p.type},
+          {"default", p.type == FF_TYPE_TEXT ? json(nullptr) : Number(p.defaultValue)},
+          {"display", display ? json(*display) : json(nullptr)},
+          {"displayName", p.displayName},
+          {"min", Number(p.min)},
+          {"max", Number(p.max)},
+          {"options", Options(p)},
+          {"group", p.group},
+          {"visible", p.visible}};
+}
+
+json AsJson(const PluginDescription& description) {
+  const PluginInformation& info = description.info;
+  json parameters = json::array();
+  for (const ParameterInfo& p : description.parameters) parameters.push_back(ParameterJson(description, p));
+  return {{"path", description.path},
+          {"id", info.id},
+          {"name", info.name},
+          {"type", PluginTypeName(info)},
+          {"typeCode", info.type},
+          {"apiVersion", ApiVersionText(info.apiMajor, info.apiMinor)},
+          {"apiMajor", info.apiMajor},
+          {"apiMinor", info.apiMinor},
+          {"version", VersionText(info.pluginMajor, info.pluginMinor)},
+          {"description", info.description},
+          {"about", info.about},
+          {"parameters", parameters}};
+}
+
 }  // namespace
 
 // Each effect's 1.5 plugin, built or not, then the 2.1 forms that are built.
@@ -122,71 +214,9 @@ void List(const std::string& folder, bool asJson) {
 }
 
 void Info(const std::string& path, bool asJson) {
-  std::optional<PluginChatterToStderr> chatter(std::in_place);
-  Plugin plugin(path);
-  const PluginInformation info = plugin.Information();
-  const std::string api = ApiVersionText(info.apiMajor, info.apiMinor);
-  const std::string version = VersionText(info.pluginMajor, info.pluginMinor);
-  // As an instance shows them: display texts, and a 2.x plugin's display names, elements and visibility.
-  std::vector<std::optional<std::string>> displays;
-  std::vector<ParameterInfo> parameters;
-  {
-    GlContext context;
-    Instance instance(plugin, 640, 360);
-    parameters = instance.Parameters();
-    for (const ParameterInfo& p : parameters) displays.push_back(instance.Display(p.index));
-  }
-  chatter.reset();
-  if (!asJson) {
-    std::printf("Plugin       %s\n", path.c_str());
-    std::printf("ID           %s\n", info.id.c_str());
-    std::printf("Name         %s\n", info.name.c_str());
-    std::printf("Type         %s\n", PluginTypeName(info.type));
-    std::printf("API version  %s\n", api.c_str());
-    std::printf("Version      %s\n", version.c_str());
-    std::printf("Description  %s\n", info.description.c_str());
-    std::printf("About        %s\n", info.about.c_str());
-    std::printf("\nParameters (%zu):\n  index  type      default   display       name\n", parameters.size());
-    for (const ParameterInfo& p : parameters) {
-      std::printf("  %5u  %-8s  %-8g  %-12s  \"%s\"", p.index, TypeName(p.type), p.defaultValue,
-                  displays[p.index].value_or("-").c_str(), p.name.c_str());
-      if (p.displayName != p.name) std::printf("  shown as \"%s\"", p.displayName.c_str());
-      if (plugin.ApiMajor() == 2 && p.type != FF_TYPE_TEXT) std::printf("  range %g..%g", p.min, p.max);
-      for (size_t e = 0; e < p.elements.size(); ++e)
-        std::printf("%s%s = %g", e ? ", " : "  options ", p.elements[e].name.c_str(), p.elements[e].value);
-      if (!p.group.empty()) std::printf("  group \"%s\"", p.group.c_str());
-      if (!p.visible) std::printf("  hidden");
-      std::printf("\n");
-    }
-    return;
-  }
-  json described = json::array();
-  for (const ParameterInfo& p : parameters) {
-    const std::optional<std::string>& display = displays[p.index];
-    described.push_back({{"index", p.index},
-                         {"name", p.name},
-                         {"exactName", p.exactName},
-                         {"type", TypeName(p.type)},
-                         {"typeCode", p.type},
-                         {"default", p.type == FF_TYPE_TEXT ? json(nullptr) : Number(p.defaultValue)},
-                         {"display", display ? json(*display) : json(nullptr)},
-                         {"displayName", p.displayName},
-                         {"min", Number(p.min)},
-                         {"max", Number(p.max)},
-                         {"options", Options(p)},
-                         {"group", p.group},
-                         {"visible", p.visible}});
-  }
-  Print({{"path", path},
-         {"id", info.id},
-         {"name", info.name},
-         {"type", PluginTypeName(info.type)},
-         {"typeCode", info.type},
-         {"apiVersion", api},
-         {"apiMajor", info.apiMajor},
-         {"apiMinor", info.apiMinor},
-         {"version", version},
-         {"description", info.description},
-         {"about", info.about},
-         {"parameters", described}});
+  const PluginDescription description = Describe(path);
+  if (asJson)
+    Print(AsJson(description));
+  else
+    PrintText(description);
 }

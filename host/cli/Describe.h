@@ -4,7 +4,8 @@
 //   List("build/plugins", false);
 //   Info("build/plugins/QZTunnel.so", true);   // needs no context: makes its own
 //
-// Info's JSON: {"path", "id", "name", "type", "typeCode", "apiVersion",
+// Info's JSON: {"path", "id", "name", "type" ("effect", "source", "mixer" for
+// FFGL 2's type 2, else "other"), "typeCode", "apiVersion",
 // "apiMajor", "apiMinor", "version", "description", "about", "parameters":
 // [{"index", "name" (trailing spaces trimmed), "exactName", "type", "typeCode",
 // "default", "display" (null when the plugin gives none)}]}. List's JSON:

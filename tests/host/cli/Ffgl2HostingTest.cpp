@@ -182,6 +182,22 @@ TEST_F(Command, RefusesPluginsOfAnotherGenerationOrThatRefuseToStart) {
     }
 }
 
+// FFGL 2's type 2 is a mixer; a plugin without parameters says so in one line.
+TEST_F(Command, InfoNamesAMixerAndAPluginWithoutParameters) {
+  using nlohmann::json;
+  Outcome run = Stargarden("info " + PluginPath("QZ2SplitMixer"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Type         mixer\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find("About")), "About        Test plugin of the stargarden host\n\nNo parameters\n");
+
+  run = Stargarden("info " + PluginPath("QZ2SplitMixer") + " --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json info = json::parse(run.out);
+  EXPECT_EQ(info["type"], "mixer");
+  EXPECT_EQ(info["typeCode"], 2);
+  EXPECT_EQ(info["parameters"], json::array());
+}
+
 TEST_F(Command, InfoDescribesEvery2xParameter) {
   using nlohmann::json;
   Outcome run = Stargarden("info " + PluginPath("QZ2Values") + " --json");

@@ -7,7 +7,8 @@
 //                            the time's fraction of a second; it fails a frame
 //                            unless told the host ("stargarden", a version)
 //                            and the sample rate 48000 before its first.
-//   QZ2SplitMixer  (KIND 2)  input 1 in the left half, input 2 in the right.
+//   QZ2SplitMixer  (KIND 2)  a mixer (type 2) without parameters: input 1 in
+//                            the left half, input 2 in the right.
 //   QZ2Values      (KIND 3)  six strips show what it received: the ranged
 //                            Amount (-100..155) as Amount + 100 in red, the
 //                            option Shape's value, the integer Count × 10, the
@@ -115,7 +116,7 @@ PluginInfoStruct info = [] {
   i.APIMinorVersion = 1;
   std::memcpy(i.PluginUniqueID, kId, 4);
   std::strncpy(reinterpret_cast<char*>(i.PluginName), kName, 16);
-  i.PluginType = kInputs == 0 ? FF_SOURCE : FF_EFFECT;
+  i.PluginType = kInputs == 0 ? FF_SOURCE : kInputs == 2 ? FF_MIXER : FF_EFFECT;
   return i;
 }();
 char description[] = "FFGL 2.1 test plugin", about[] = "Test plugin of the stargarden host";
