@@ -11,14 +11,18 @@
 // every change made on the panel) are sent before the effect draws, so frame N
 // in the window is render's frame N for the same input, settings and size.
 // Keys: Tab hides the panel, F full screen, T taps the tempo (as OSC's /tap),
-// R starts and stops a recording
-// (out/live-EFFECT-N.mp4, through render's writer: a file appears only when
-// complete), S saves the window as out/live-EFFECT-N.png.
-// Controllers (--osc, --midi) play it too: their messages are queued and
-// applied at the start of a frame (LiveControls.cpp), never off this thread.
+// R starts and stops a recording (out/live-EFFECT-N.mp4, through render's
+// writer: a file appears only when complete), S saves the window as
+// out/live-EFFECT-N.png.
+//
+// The session owns its parts, one concern each (internal/): the input, the
+// window, the chain and the values set (LiveChain), the panel (Panel), the
+// recorder (Recorder), the frame pacing (FramePacer) and the controllers
+// (Controllers: OSC and MIDI, whose messages are applied at the start of a
+// frame, never off this thread). The panel and the controllers act through
+// the session's public operations below.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,17 +33,15 @@
 #include "core/Report.h"
 #include "core/Textures.h"
 #include "core/Types.h"
-#include "live/PanelModel.h"
 #include "live/control/ControlQueue.h"
 #include "live/control/MidiMap.h"
-#include "live/control/OscControl.h"
-#include "live/control/ParameterMotion.h"
-#include "live/control/TapTempo.h"
+#include "live/internal/Controllers.h"
+#include "live/internal/FramePacer.h"
+#include "live/internal/LiveChain.h"
 #include "live/internal/LiveInput.h"
-#include "live/internal/MidiControl.h"
+#include "live/internal/Panel.h"
+#include "live/internal/Recorder.h"
 #include "live/internal/Window.h"
-#include "media/Media.h"
-#include "render/Chain.h"
 
 struct LiveOptions {
   std::string plugin;             // plugin file
@@ -61,7 +63,6 @@ struct LiveOptions {
 struct Rect {
   int x, y, width, height;
 };
-constexpr int kPanelWidth = 400;
 // Where the picture goes: scaled to fit beside the panel (or the whole window)
 // with its proportions kept, centred.
 Rect PictureRect(Size window, Size picture, bool panelShown);
@@ -71,73 +72,65 @@ class LiveSession {
   explicit LiveSession(const LiveOptions& options);
   ~LiveSession();
 
-  // One frame: events and keys, the next picture through the effect (unless
-  // paused), the window and panel; false once the window is to close.
+  // One frame: events and keys, the controllers' messages, the next picture
+  // through the chain (unless paused), the window and panel; false once the
+  // window is to close.
   bool Frame(const Pointer* pointer = nullptr);
   void Finish();
 
-  Instance& Effect() { return effect.chain->InstanceOf(0); }
+  LiveChain& Chain() { return *chain; }
+  Instance& Effect() { return chain->InstanceOf(0); }
+  float Value(FFUInt32 index) const { return chain->Value({0, index}); }
+  using Area = WidgetArea;
+  // Where a parameter's widget was drawn in the last frame.
+  Area Widget(FFUInt32 index) const { return panel.Widget({0, index}); }
   Window& GetWindow() { return window; }
-  float Value(FFUInt32 index) const { return effect.values.at(index); }
-  // Where a parameter's widget was drawn in the last frame (from the top left, as ImGui counts).
-  struct Area {
-    float left, top, right, bottom;
-  };
-  Area Widget(FFUInt32 index) const { return widgets.at(index); }
+  const FramePacer& Pace() const { return pacer; }
+  Controllers& GetControllers() { return controllers; }
+  const std::string& PluginFolder() const { return options.pluginFolder; }
+  int Drawn() const { return drawn; }
+
   // The window, drawn with the frame to come, is saved to this PNG.
   void ScreenshotNextFrame(const std::string& file) { screenshotFile = file; }
+  // S: the same into out/live-EFFECT-N.png.
+  void Screenshot();
   // R: starts a recording into out/live-EFFECT-N.mp4, or completes the one running.
   void ToggleRecording();
+  bool Recording() const { return recorder.Recording(); }
   // The picture drawn at a new size from the next frame on (the panel's Size):
   // the effect keeps its state where it can (Chain.h). Refused, with the
   // reason on the panel, while a recording runs or for a size outside 1..16384.
   void Resize(Size wanted);
   Size PictureSize() const { return size; }
+  // The picker: this plugin with its defaults in place of the chain, or the
+  // chain kept and the reason shown.
+  void Open(const std::string& plugin);
+  // The preset file the panel offers, and its Save and Load (a failure shows on the panel).
+  std::string PresetFile() const;
+  void SavePreset(const std::string& file);
+  void LoadPreset(const std::string& file);
+
+  bool Paused() const { return paused; }
+  void SetPaused(bool pause) { paused = pause; }
+  void Step() { paused = stepOnce = true; }  // one frame, then paused
 
   // What OSC and MIDI feed (messages may be pushed here from any thread).
-  ControlQueue& Controls() { return controls; }
-  int OscPort() const { return osc ? osc->Port() : -1; }
-  MidiMap& Midi() { return midiMap; }
-  double Tempo() const { return tempo; }  // beats per minute, from /tempo or /tap
-  bool Paused() const { return paused; }
-  int Drawn() const { return drawn; }
+  ControlQueue& Controls() { return controllers.Queue(); }
+  int OscPort() const { return controllers.OscPort(); }
+  MidiMap& Midi() { return controllers.Midi(); }
+  double Tempo() const { return controllers.Tempo(); }  // beats per minute, from --bpm, /tempo or /tap
+
+  // The status line on the panel, also told through the reporter.
+  void ShowStatus(const std::string& message, Message kind = Message::kNote);
+  const std::string& Status() const { return status; }
+  Message StatusKind() const { return statusKind; }
 
  private:
-  struct LoadedEffect {
-    std::unique_ptr<EffectChain> chain;  // of this one effect, drawn as render draws
-    // What the host has set, by index: the defaults, then the settings and the
-    // panel's changes, which the chain sends again before every frame.
-    // (The plugin's own read-back may differ: counts come back quantised.)
-    std::vector<float> values;
-    std::vector<std::string> texts;  // a text parameter's, by index
-  };
-  // The effect with these settings bound by the chain, as render binds them;
-  // the panel starts from what they set.
-  LoadedEffect Load(const std::string& path, const std::vector<Setting>& settings);
-  void SwitchEffect(const std::string& path);
-  void Apply(FFUInt32 index, float value);
   void Advance();
   void HandleKey(int key);
   void DrawPicture();
-  void DrawPanel();
-  void DrawParameters();
-  bool DrawWidget(const PanelWidget& widget, const std::vector<ParameterInfo>& parameters, std::vector<float>& values);
-  void DrawPresetControls();
-  void DrawSizeControls();
-  void DrawTempoControls();
-  void ShowStatus(const std::string& message, Message kind = Message::kNote);
-  void Screenshot(const std::string& file);
-  void LoadPreset(const std::string& file);
-  // LiveControls.cpp: the controllers' messages, and their part of the panel.
-  void ApplyControls();
-  void ApplyControl(const ControlMessage& message);
-  void ApplyMidi(const std::array<uint8_t, 3>& bytes);
-  void Move(FFUInt32 index, float value, int frames);
-  std::optional<FFUInt32> Addressed(const std::string& address) const;
-  AddressValues Addresses() const;
-  void DrawControlStatus();
-  void DrawControlMenu(const ParameterInfo& parameter);
-  std::string MappingLabel(const ParameterInfo& parameter) const;
+  void SaveScreenshot();
+  std::string Stem() const;
 
   LiveOptions options;
   LiveInput input;
@@ -145,27 +138,16 @@ class LiveSession {
   double fps;
   Window window;
   std::optional<InputTexture> texture;
-  Image picture, shown;
-  std::vector<Area> widgets;  // before the effect, whose loading sizes it
-  LoadedEffect effect;
-  std::optional<MediaWriter> recording;
-  std::string recordingFile, screenshotFile, status;
+  Image picture;
+  std::unique_ptr<LiveChain> chain;
+  Controllers controllers;
+  Recorder recorder;
+  FramePacer pacer;
+  Panel panel;
+  std::string screenshotFile, status;
   Message statusKind = Message::kNote;
   bool panelShown = true, paused = false, stepOnce = false;
-  char presetFile[512] = {}, pluginFile[512] = {};
-  int sizeField[2] = {};  // the panel's width and height, applied by its button
-  double shownFps = 0, effectMs = 0;
   int drawn = 0;
-  std::chrono::steady_clock::time_point due, lastFrame;  // when the next frame is to be shown; the last shown
-  // Controllers: the queue first, so it outlives the threads that feed it.
-  ControlQueue controls;
-  std::unique_ptr<OscControl> osc;
-  std::unique_ptr<MidiControl> midi;
-  MidiMap midiMap;
-  Motions motions;
-  TapTempo taps;
-  double tempo = 120;
-  bool clampShown = false;  // one clamp warning a frame, however many values are clamped
 };
 
 // Runs the live mode until the window closes or --frames are drawn; reports the

@@ -1,0 +1,88 @@
+#include "live/internal/LiveChain.h"
+
+#include <cstdlib>
+
+#include "live/control/OscAddress.h"
+#include "render/Effects.h"
+
+bool Controllable(const ParameterInfo& p) {
+  return p.type != FF_TYPE_TEXT && p.type != FF_TYPE_EVENT && p.type != FF_TYPE_BUFFER && p.type != FF_TYPE_FILE;
+}
+
+LiveChain::LiveChain(const std::vector<std::string>& paths, const std::vector<Setting>& settings, Size size,
+                     Tempo tempo)
+    : plugins(paths) {
+  constexpr InputLimit kLiveInputs{1, "live gives one"};
+  chain = std::make_unique<EffectChain>(plugins, settings, kLiveInputs);
+  chain->Start(size.width, size.height, false, tempo);
+  for (size_t link = 0; link < plugins.size(); ++link) {
+    std::vector<float>& defaults = values.emplace_back();
+    for (const ParameterInfo& p : PluginOf(link).Parameters()) defaults.push_back(p.defaultValue);
+    texts.emplace_back(defaults.size());
+  }
+  for (const EffectChain::BoundSetting& b : chain->Settings()) {
+    if (b.setting.eventFrame >= 0) continue;  // fired at its frame, as a button
+    if (b.setting.numeric)
+      values[b.link][b.index] = b.setting.start;
+    else
+      texts[b.link][b.index] = b.setting.text;
+  }
+}
+
+void LiveChain::Set(ParameterRef p, float value) {
+  values.at(p.link).at(p.index) = value;
+  chain->Set(p.link, p.index, value);
+  InstanceOf(p.link).Set(p.index, value);
+}
+
+void LiveChain::SetText(ParameterRef p, const std::string& text) {
+  texts.at(p.link).at(p.index) = text;
+  chain->SetText(p.link, p.index, text);
+}
+
+void LiveChain::Fire(ParameterRef p, int frame) { chain->Fire(p.link, p.index, frame); }
+
+RenderTarget& LiveChain::Draw(FFGLTextureStruct* input, int frame, int frames, float bpm) {
+  chain->SetBpm(bpm);
+  RenderTarget& target = chain->Draw(input, nullptr, frame, frames);
+  for (const ParameterChange& c : chain->PluginChanges()) values[c.effect][c.index] = c.value;
+  return target;
+}
+
+std::optional<ParameterRef> LiveChain::Find(const std::string& name) const {
+  const size_t colon = name.find(':');
+  char* end = nullptr;
+  const unsigned long position = colon == std::string::npos ? 0 : std::strtoul(name.c_str(), &end, 10);
+  if (position >= 1 && position <= Links() && end == name.c_str() + colon) {
+    const std::optional<FFUInt32> index = PluginOf(position - 1).FindParameter(name.substr(colon + 1));
+    if (index) return ParameterRef{position - 1, *index};
+  }
+  for (size_t link = 0; link < Links(); ++link)
+    if (const std::optional<FFUInt32> index = PluginOf(link).FindParameter(name)) return ParameterRef{link, *index};
+  return std::nullopt;
+}
+
+std::string LiveChain::NameOf(ParameterRef p) const {
+  const std::string& name = Parameter(p).name;
+  return p.link == 0 ? name : std::to_string(p.link + 1) + ":" + name;
+}
+
+std::optional<ParameterRef> LiveChain::Addressed(const std::string& address) const {
+  const std::optional<ParameterAddress> parts = SplitAddress(address);
+  if (!parts) return std::nullopt;
+  for (size_t link = 0; link < Links(); ++link) {
+    if (!NamesEffect(parts->effect, link, plugins[link])) continue;
+    for (const ParameterInfo& p : PluginOf(link).Parameters())
+      if (Controllable(p) && OscName(p.name) == parts->parameter) return ParameterRef{link, p.index};
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+AddressValues LiveChain::Addresses() const {
+  AddressValues all;
+  for (size_t link = 0; link < Links(); ++link)
+    for (const ParameterInfo& p : PluginOf(link).Parameters())
+      if (Controllable(p)) all.push_back({"/" + std::to_string(link + 1) + "/" + OscName(p.name), Value({link, p.index})});
+  return all;
+}
