@@ -22,7 +22,7 @@ double FramesPerSecond(LiveSession& session, int frames) {
 
 int main() {
   LiveOptions options;
-  options.plugin = STARGARDEN_PLUGIN_DIR "/QZTunnel.so";
+  options.plugins = {STARGARDEN_PLUGIN_DIR "/QZTunnel.so"};
   options.size = {640, 360};
   options.frames = 1;  // unpaced: as fast as frames can be drawn
   options.oscPort = 0;

@@ -99,12 +99,12 @@ void PluginCrashed(int signal) {
 struct Options {
   std::string pluginFolder = PluginFolder();
   bool json = false;
-  std::string effect;                      // info and live
+  std::string effect;                      // info
   std::string size, preset;                // render and live
   std::vector<std::string> sets;           // render and live
   RenderJob job;                           // render
   std::string input = "pattern", input2 = "pattern";
-  std::vector<std::string> effects;
+  std::vector<std::string> effects;        // render and live
   bool bench = false;
   LiveOptions live;                        // live
   std::string midiPort;
@@ -160,15 +160,17 @@ void AddRender(CLI::App& app, Options& o) {
 void AddLiveAndGallery(CLI::App& app, Options& o) {
   LiveOptions& live = o.live;
   CLI::App* command = o.liveCommand =
-      app.add_subcommand("live", "Play an effect in a window, with its parameters on a panel");
-  command->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+      app.add_subcommand("live", "Play an effect, or a chain of them, in a window, with the parameters on a panel");
+  command->add_option("effects", o.effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+      ->required();
   command->add_option("--input,-i", live.input, "'pattern' (default), a file played in a loop, 'camera' "
                                                 "(/dev/video0) or 'camera:DEVICE'");
   command->add_option("--size,-s", o.size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
-  command->add_option("--preset", o.preset, "A preset file for the effect; --set overrides it");
+  command->add_option("--preset", o.preset, "A preset file for the effect or the chain; --set overrides it");
   command->add_option("--set", o.sets,
                       "As render's: \"Name=value\" (an option, text or colour as render takes them), a ramp "
-                      "\"Name=start:end\" over --frames, or an event \"Name@FRAME\" of the session; repeatable")
+                      "\"Name=start:end\" over --frames, or an event \"Name@FRAME\" of the session, for the first "
+                      "effect with that parameter or \"EFFECT:Name=value\"; repeatable")
       ->allow_extra_args(false);
   command->add_option("--bpm", live.bpm, "Tempo told to FFGL 2.x plugins (default 120)")
       ->check(Number(0, false, 1000, "a tempo above 0, at most 1000 beats a minute"));
@@ -222,9 +224,9 @@ void RunRender(Options& o) {
     job.height = s.height;
   }
   if (!o.preset.empty()) {
-    Preset p = ReadPreset(o.preset, job.plugins);
-    for (const Setting& s : p.settings)  // addressed to the preset's effect of the chain
-      job.settings.push_back({PluginStem(p.plugin), s.name, s.start, s.end});
+    const Preset p = ReadPreset(o.preset, job.plugins);
+    job.settings = p.Settings();  // addressed to the preset's effects of the chain
+    job.bypassed = p.Bypassed();
   }
   for (const std::string& s : o.sets) job.settings.push_back(ParseSetting(s));
   GlContext context;
@@ -239,12 +241,13 @@ void RunRender(Options& o) {
 
 void RunLiveCommand(Options& o) {
   LiveOptions& live = o.live;
-  live.plugin = ResolvePlugin(o.effect, o.pluginFolder);
+  for (const std::string& e : o.effects) live.plugins.push_back(ResolvePlugin(e, o.pluginFolder));
   live.pluginFolder = o.pluginFolder;
   if (!o.size.empty()) live.size = ParseSize(o.size);
   if (!o.preset.empty()) {
-    Preset p = ReadPreset(o.preset, {live.plugin});
-    live.settings = p.settings;
+    const Preset p = ReadPreset(o.preset, live.plugins);
+    live.settings = p.Settings();
+    live.bypassed = p.Bypassed();
     live.mappings = p.mappings.value_or(std::vector<MidiMapping>{});
   }
   for (const std::string& s : o.sets) live.settings.push_back(ParseSetting(s));

@@ -51,6 +51,9 @@ class RenderTarget {
   int Width() const { return width; }
   int Height() const { return height; }
   void Clear(Rgba colour = {0, 0, 0, 0});
+  // The picture of a texture of this target's size, pixel for pixel (its
+  // Width × Height part when its storage is padded).
+  void CopyFrom(const FFGLTextureStruct& picture);
   std::vector<Rgba> Read() const;
   void Read(uint8_t* rgba) const;
 

@@ -7,9 +7,19 @@
 #include <cstdio>
 
 #include "core/Report.h"
-#include "core/Settings.h"
 #include "live/Presets.h"
 #include "render/Effects.h"
+
+namespace {
+
+// "QZTunnel", "QZTunnel-QZArrayBoxes": the chain's plugin stems joined by separator.
+std::string Stems(const std::vector<std::string>& plugins, const std::string& separator) {
+  std::string stems;
+  for (const std::string& p : plugins) stems += (stems.empty() ? "" : separator) + PluginStem(p);
+  return stems;
+}
+
+}  // namespace
 
 Rect PictureRect(Size window, Size picture, bool panelShown) {
   int left = panelShown ? std::min(kPanelWidth, window.width) : 0;
@@ -25,13 +35,13 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       input(options.input),
       size(options.size.width ? options.size : input.NaturalSize()),
       fps(input.FrameRate()),
-      window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + PluginStem(options.plugin)),
+      window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + Stems(options.plugins, ", ")),
       texture(std::in_place, size.width, size.height, false),
       picture(size.width, size.height),
-      chain(std::make_unique<LiveChain>(std::vector<std::string>{options.plugin}, options.settings, size,
-                                        ::Tempo{fps, options.bpm})),
+      chain(std::make_unique<LiveChain>(options.plugins, options.settings, size, ::Tempo{fps, options.bpm})),
       controllers(options, fps),
       pacer(fps, options.frames == 0 && !input.IsCamera()) {
+  for (size_t link : options.bypassed) chain->SetBypassed(link, true);
   panel.Reset(*this);
 }
 
@@ -101,7 +111,7 @@ void LiveSession::DrawPicture() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
-std::string LiveSession::Stem() const { return PluginStem(chain->Plugins()[0]); }
+std::string LiveSession::Stem() const { return Stems(chain->Plugins(), "-"); }
 
 void LiveSession::Screenshot() { ScreenshotNextFrame(FreeName("out/live-" + Stem(), ".png")); }
 
@@ -121,19 +131,24 @@ std::string LiveSession::PresetFile() const { return "presets/" + Stem() + ".jso
 
 void LiveSession::SavePreset(const std::string& file) {
   try {
-    WritePreset(file, chain->PluginOf(0), chain->Values(0), Midi().Mappings());
+    WritePreset(file, chain->PresetValuesOf(), Midi().Mappings());
     ShowStatus("saved " + file);
   } catch (const std::exception& e) {
     ShowStatus(e.what(), Message::kError);
   }
 }
 
-// Its values, and its MIDI mappings when it has any (older presets have none: the current ones stay).
+// Its values and bypasses, and its MIDI mappings when it has any (older
+// presets have none: the current ones stay). A one-effect preset sets the
+// first effect of the chain it names.
 void LiveSession::LoadPreset(const std::string& file) {
   try {
     const Preset preset = ReadPreset(file, chain->Plugins());
     controllers.StopMotions();
-    for (const Setting& s : preset.settings) chain->Set({0, chain->PluginOf(0).ParameterIndex(FullName(s))}, s.start);
+    for (const PresetEffect& e : preset.effects) {
+      chain->SetBypassed(e.link, e.bypassed);
+      for (const Setting& s : e.settings) chain->Set({e.link, chain->PluginOf(e.link).ParameterIndex(s.name)}, s.start);
+    }
     if (preset.mappings) Midi().SetMappings(*preset.mappings);
     ShowStatus("loaded " + file);
   } catch (const std::exception& e) {
@@ -170,7 +185,7 @@ void LiveSession::ShowStatus(const std::string& message, Message kind) {
 
 void LiveSession::Finish() {
   if (recorder.Recording()) ToggleRecording();
-  if (!options.savePreset.empty()) WritePreset(options.savePreset, chain->PluginOf(0), chain->Values(0), Midi().Mappings());
+  if (!options.savePreset.empty()) WritePreset(options.savePreset, chain->PresetValuesOf(), Midi().Mappings());
 }
 
 void RunLive(const LiveOptions& options) {

@@ -1,14 +1,15 @@
-// Live.h — `stargarden live`: one effect played in a window, its parameters on
-// a Dear ImGui panel beside the picture, the input looping or streaming.
+// Live.h — `stargarden live`: an effect, or a chain of them, played in a
+// window, their parameters on a Dear ImGui panel beside the picture, the input
+// looping or streaming.
 //
 //   LiveOptions options;
-//   options.plugin = "build/plugins/QZTunnel.so";
+//   options.plugins = {"build/plugins/QZTunnel.so"};
 //   LiveSession session(options);         // window, effect, input; throws on failure
 //   while (session.Frame()) {}            // until the window is closed
 //   session.Finish();                     // completes a recording, saves --save-preset
 //
 // Each frame draws exactly as `render` does: the settings (preset, --set and
-// every change made on the panel) are sent before the effect draws, so frame N
+// every change made on the panel) are sent before the chain draws, so frame N
 // in the window is render's frame N for the same input, settings and size.
 // Keys: Tab hides the panel, F full screen, T taps the tempo (as OSC's /tap),
 // R starts and stops a recording (out/live-EFFECT-N.mp4, through render's
@@ -44,7 +45,8 @@
 #include "live/internal/Window.h"
 
 struct LiveOptions {
-  std::string plugin;             // plugin file
+  std::vector<std::string> plugins;  // plugin files: the chain, in order
+  std::vector<size_t> bypassed;      // links drawn as their input (a preset's), from 0
   std::string pluginFolder;       // where the effect picker looks
   std::string input = "pattern";  // LiveInput's forms
   Size size{0, 0};                // 0x0: the input's own size
@@ -79,11 +81,11 @@ class LiveSession {
   void Finish();
 
   LiveChain& Chain() { return *chain; }
-  Instance& Effect() { return chain->InstanceOf(0); }
-  float Value(FFUInt32 index) const { return chain->Value({0, index}); }
+  Instance& Effect(size_t link = 0) { return chain->InstanceOf(link); }
+  float Value(FFUInt32 index, size_t link = 0) const { return chain->Value({link, index}); }
   using Area = WidgetArea;
   // Where a parameter's widget was drawn in the last frame.
-  Area Widget(FFUInt32 index) const { return panel.Widget({0, index}); }
+  Area Widget(FFUInt32 index, size_t link = 0) const { return panel.Widget({link, index}); }
   Window& GetWindow() { return window; }
   const FramePacer& Pace() const { return pacer; }
   Controllers& GetControllers() { return controllers; }
@@ -102,10 +104,11 @@ class LiveSession {
   // reason on the panel, while a recording runs or for a size outside 1..16384.
   void Resize(Size wanted);
   Size PictureSize() const { return size; }
-  // The picker: this plugin with its defaults in place of the chain, or the
-  // chain kept and the reason shown.
+  // The picker: this plugin alone with its defaults in place of the chain, or
+  // the chain kept and the reason shown.
   void Open(const std::string& plugin);
-  // The preset file the panel offers, and its Save and Load (a failure shows on the panel).
+  // The preset file the panel offers, and its Save and Load of the chain's
+  // values and bypasses (a failure shows on the panel).
   std::string PresetFile() const;
   void SavePreset(const std::string& file);
   void LoadPreset(const std::string& file);

@@ -104,7 +104,7 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
   for (const std::string& path : plugins) {
     std::shared_ptr<Plugin>& plugin = loaded[path];
     if (!plugin) plugin = std::make_shared<Plugin>(path);
-    links.push_back({plugin, InputCount(*plugin, limit), nullptr, nullptr, {}});
+    links.push_back({plugin, InputCount(*plugin, limit), nullptr, nullptr, {}, false});
   }
   for (const Setting& s : wanted)
     for (const BoundSetting& bound : Bind(s)) settings.push_back(bound);
@@ -242,29 +242,41 @@ void EffectChain::Resize(int width, int height) {
 
 RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames) {
   for (const BoundSetting& s : settings) {
+    if (links[s.link].bypassed) continue;
     RunningPlugin running(links[s.link].plugin->Path(), frame + 1);
     Send(s, frame, frames);
   }
-  const double seconds = frame / tempo.fps;
   FFGLTextureStruct* picture = input;
-  for (Link& link : links) {
+  for (Link& link : links) DrawLink(link, picture, second, frame);
+  ResetGlDefaults();  // for the host's read-back and next upload
+  pluginChanges.clear();
+  for (size_t link = 0; link < links.size(); ++link) {
+    if (links[link].bypassed) continue;
+    RunningPlugin running(links[link].plugin->Path(), frame + 1);
+    TakeEvents(link);
+  }
+  return *links.back().target;
+}
+
+// One link's frame into its target, which becomes the picture the next link draws from.
+void EffectChain::DrawLink(Link& link, FFGLTextureStruct*& picture, FFGLTextureStruct* second, int frame) {
+  if (link.bypassed) {
+    ResetGlDefaults();  // no scissor on the copy
+    if (picture)
+      link.target->CopyFrom(*picture);
+    else
+      link.target->Clear();
+  } else {
     RunningPlugin running(link.plugin->Path(), frame + 1);
-    link.instance->Tick(seconds, tempo.bpm);
+    link.instance->Tick(frame / tempo.fps, tempo.bpm);
     FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
     std::copy(offered, offered + link.inputs, link.textures.begin());
     ResetGlDefaults();  // the clear too must not go through the last plugin's leftovers
     link.target->Clear();
     if (link.instance->Process(link.textures, link.target->Framebuffer()) != FF_SUCCESS)
       throw PluginError(link.plugin->Path() + ": the effect failed to draw frame " + std::to_string(frame));
-    picture = link.target->Texture();
   }
-  ResetGlDefaults();  // for the host's read-back and next upload
-  pluginChanges.clear();
-  for (size_t link = 0; link < links.size(); ++link) {
-    RunningPlugin running(links[link].plugin->Path(), frame + 1);
-    TakeEvents(link);
-  }
-  return *links.back().target;
+  picture = link.target->Texture();
 }
 
 void EffectChain::TakeEvents(size_t link) {

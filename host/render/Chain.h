@@ -75,6 +75,11 @@ class EffectChain {
   void Fire(size_t effect, FFUInt32 index, int frame);
   // Between frames: the tempo from the next frame on.
   void SetBpm(float bpm) { tempo.bpm = bpm; }
+  // Between frames: a bypassed link's plugin is not called at all (no
+  // settings, frames or events) and its input passes through unchanged, an
+  // exact copy in its target, so the chain draws on without it.
+  void SetBypassed(size_t link, bool bypassed) { links.at(link).bypassed = bypassed; }
+  bool Bypassed(size_t link) const { return links.at(link).bypassed; }
 
   // A setting bound to one parameter: numbers (an option's element and each
   // channel of a colour become numbers), a text or an event.
@@ -102,6 +107,7 @@ class EffectChain {
     std::unique_ptr<Instance> instance;
     std::unique_ptr<RenderTarget> target;
     std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
+    bool bypassed = false;
   };
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
@@ -109,6 +115,7 @@ class EffectChain {
   void Replace(BoundSetting s);
   void Send(const BoundSetting& s, int frame, int frames);
   void TakeEvents(size_t link);
+  void DrawLink(Link& link, FFGLTextureStruct*& picture, FFGLTextureStruct* second, int frame);
 
   std::vector<Link> links;
   std::vector<BoundSetting> settings;

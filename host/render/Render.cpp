@@ -207,6 +207,7 @@ void RequestStop() { stopRequested = 1; }
 
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
+  for (size_t link : job.bypassed) chain.SetBypassed(link, true);
   Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);

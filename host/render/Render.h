@@ -32,6 +32,7 @@ struct RenderJob {
   int width = 0, height = 0, frames = 0;
   double fps = 0, seek = 0;
   std::vector<Setting> settings;
+  std::vector<size_t> bypassed;  // links drawn as a copy of their input (a preset's), from 0
   float bpm = 120;  // the tempo 2.x plugins are told, with the bar phase at each frame's time
   std::string codec, quality;  // Codecs.h; empty: the output's defaults
   bool audio = true;           // the input's sound goes along (SoundTrack.h)

@@ -1,7 +1,5 @@
 #include "live/internal/LiveChain.h"
 
-#include <cstdlib>
-
 #include "live/control/OscAddress.h"
 #include "render/Effects.h"
 
@@ -32,7 +30,7 @@ LiveChain::LiveChain(const std::vector<std::string>& paths, const std::vector<Se
 void LiveChain::Set(ParameterRef p, float value) {
   values.at(p.link).at(p.index) = value;
   chain->Set(p.link, p.index, value);
-  InstanceOf(p.link).Set(p.index, value);
+  if (!Bypassed(p.link)) InstanceOf(p.link).Set(p.index, value);
 }
 
 void LiveChain::SetText(ParameterRef p, const std::string& text) {
@@ -50,16 +48,15 @@ RenderTarget& LiveChain::Draw(FFGLTextureStruct* input, int frame, int frames, f
 }
 
 std::optional<ParameterRef> LiveChain::Find(const std::string& name) const {
-  const size_t colon = name.find(':');
-  char* end = nullptr;
-  const unsigned long position = colon == std::string::npos ? 0 : std::strtoul(name.c_str(), &end, 10);
-  if (position >= 1 && position <= Links() && end == name.c_str() + colon) {
-    const std::optional<FFUInt32> index = PluginOf(position - 1).FindParameter(name.substr(colon + 1));
-    if (index) return ParameterRef{position - 1, *index};
-  }
-  for (size_t link = 0; link < Links(); ++link)
-    if (const std::optional<FFUInt32> index = PluginOf(link).FindParameter(name)) return ParameterRef{link, *index};
-  return std::nullopt;
+  std::vector<const Plugin*> all;
+  for (size_t link = 0; link < Links(); ++link) all.push_back(&PluginOf(link));
+  return FindNamed(all, name);
+}
+
+std::vector<PresetValues> LiveChain::PresetValuesOf() const {
+  std::vector<PresetValues> all;
+  for (size_t link = 0; link < Links(); ++link) all.push_back({PluginOf(link), values[link], Bypassed(link)});
+  return all;
 }
 
 std::string LiveChain::NameOf(ParameterRef p) const {

@@ -3,6 +3,7 @@
 // the defaults, then the settings, the panel's and the controllers' changes,
 // which the chain sends again before every frame (a plugin's own read-back may
 // differ: counts come back quantised). The panel starts from these values.
+// A bypassed link passes its input through (EffectChain::SetBypassed).
 //
 //   LiveChain chain({tunnel, blur}, settings, {640, 360}, {30, 120});
 //   chain.Set({1, 0}, 0.5f);                            // Blur's first parameter
@@ -20,14 +21,9 @@
 
 #include "core/Plugin.h"
 #include "core/Types.h"
+#include "live/Presets.h"
 #include "live/control/ControlQueue.h"
 #include "render/Chain.h"
-
-// A parameter of one link of the chain.
-struct ParameterRef {
-  size_t link;
-  FFUInt32 index;
-};
 
 // Controllers move numbers: not texts, not events (fired from the panel).
 bool Controllable(const ParameterInfo& p);
@@ -46,8 +42,9 @@ class LiveChain {
   const std::vector<float>& Values(size_t link) const { return values.at(link); }
   const std::string& Text(ParameterRef p) const { return texts.at(p.link).at(p.index); }
 
-  // From the next frame on. The instance is told at once as well, so that the
-  // panel's display texts follow a change while the session is paused.
+  // From the next frame on. The instance is told at once as well (unless
+  // bypassed), so that the panel's display texts follow a change while the
+  // session is paused.
   void Set(ParameterRef p, float value);
   void SetText(ParameterRef p, const std::string& text);
   void Fire(ParameterRef p, int frame);
@@ -55,9 +52,13 @@ class LiveChain {
   // Frame (0-based) of frames, the tempo told to 2.x plugins at bpm.
   RenderTarget& Draw(FFGLTextureStruct* input, int frame, int frames, float bpm);
   RenderTarget& Output() { return chain->Output(); }
+  void SetBypassed(size_t link, bool bypassed) { chain->SetBypassed(link, bypassed); }
+  bool Bypassed(size_t link) const { return chain->Bypassed(link); }
+  // Every effect's values, for WritePreset.
+  std::vector<PresetValues> PresetValuesOf() const;
   void Resize(Size size) { chain->Resize(size.width, size.height); }
 
-  // The parameter a preset or a MIDI mapping names, and the name for one.
+  // The parameter a preset or a MIDI mapping names (FindNamed), and the name for one.
   std::optional<ParameterRef> Find(const std::string& name) const;
   std::string NameOf(ParameterRef p) const;
   // The controllable parameter an OSC address names, and every address with its value.

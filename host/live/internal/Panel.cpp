@@ -146,15 +146,35 @@ void Panel::Draw(LiveSession& session) {
   DrawStatus(session);
   ImGui::TextDisabled("Tab hides the panel, F full screen, T taps the tempo; double-click resets");
   ImGui::Separator();
-  for (size_t link = 0; link < session.Chain().Links(); ++link) DrawParameters(session, link);
+  DrawChain(session);
   ImGui::End();
+}
+
+// One effect's parameters as they are; a chain's under a collapsible header
+// per link, each with its bypass switch.
+void Panel::DrawChain(LiveSession& session) {
+  LiveChain& chain = session.Chain();
+  if (chain.Links() == 1) return DrawParameters(session, 0);
+  for (size_t link = 0; link < chain.Links(); ++link) {
+    ImGui::PushID(static_cast<int>(link));
+    bool bypassed = chain.Bypassed(link);
+    if (ImGui::Checkbox("Bypass", &bypassed)) chain.SetBypassed(link, bypassed);
+    ImGui::SameLine();
+    const std::string title = std::to_string(link + 1) + "  " + PluginStem(chain.Plugins()[link]);
+    const bool open = ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+    ImGui::PopID();
+    if (open) DrawParameters(session, link);
+  }
 }
 
 // Every built effect of the list, through the one lookup of plugin files; or
 // the file typed. The field shows the plugin's file name, the whole path on
 // hover; left as it is, Open reopens that path.
 void Panel::DrawPicker(LiveSession& session) {
-  const std::string plugin = session.Chain().Plugins()[0], current = PluginStem(plugin);
+  const std::vector<std::string>& plugins = session.Chain().Plugins();
+  const std::string plugin = plugins[0];
+  std::string current;
+  for (const std::string& p : plugins) current += (current.empty() ? "" : ", ") + PluginStem(p);
   std::string chosen;
   if (ImGui::BeginCombo("Effect", current.c_str())) {
     for (const Effect& e : Effects()) {
@@ -231,8 +251,9 @@ bool Panel::DrawWidget(LiveSession& session, size_t link, const PanelWidget& w,
   const ParameterInfo& p = parameters[w.parameters[0]];
   const ParameterRef ref{link, p.index};
   const char* label = w.label.c_str();
-  const std::string display = chain.InstanceOf(link).Display(p.index).value_or("") +
-                              MappingLabel(session.GetControllers().Midi(), chain.NameOf(ref));
+  // A bypassed plugin is not called at all, not even for its display texts.
+  const std::optional<std::string> shown = chain.Bypassed(link) ? std::nullopt : chain.InstanceOf(link).Display(p.index);
+  const std::string display = shown.value_or("") + MappingLabel(session.GetControllers().Midi(), chain.NameOf(ref));
   float& value = values[0];
   bool changed = false;
   switch (w.kind) {

@@ -1,7 +1,8 @@
 // Panel.h — the live window's Dear ImGui panel, a view over the session's own
 // operations: the effect picker, the rates, Pause, Step, Record, Screenshot,
 // the preset file, the size, the tempo, the status line, then one widget per
-// parameter (PanelModel.h), with MIDI learn on a widget's right-click menu.
+// parameter (PanelModel.h), with MIDI learn on a widget's right-click menu; a
+// chain's effects each under a header of its own, with a bypass switch.
 //
 //   panel.Reset(session);   // for the session's chain, after every new one
 //   panel.Draw(session);    // between Window::BeginFrame and EndFrame
@@ -33,6 +34,7 @@ class Panel {
   void DrawButtons(LiveSession& session);
   void DrawPresetControls(LiveSession& session);
   void DrawSizeControls(LiveSession& session);
+  void DrawChain(LiveSession& session);
   void DrawParameters(LiveSession& session, size_t link);
   bool DrawWidget(LiveSession& session, size_t link, const PanelWidget& widget,
                   const std::vector<ParameterInfo>& parameters, std::vector<float>& values);

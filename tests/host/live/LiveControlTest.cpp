@@ -38,9 +38,10 @@ class LiveControlTest : public Command {
     fs::current_path(start);
     Command::TearDown();
   }
-  LiveSession& Start(const std::string& plugin = kColour, int oscPort = 0) {
+  LiveSession& Start(const std::string& plugin = kColour, int oscPort = 0) { return Start(std::vector{plugin}, oscPort); }
+  LiveSession& Start(const std::vector<std::string>& plugins, int oscPort = 0) {
     LiveOptions options;
-    options.plugin = plugin;
+    options.plugins = plugins;
     options.pluginFolder = STARGARDEN_PLUGIN_DIR;
     options.size = {64, 36};
     options.frames = 1;  // unpaced
@@ -105,6 +106,22 @@ TEST_F(LiveControlTest, AnOscValueReachesThePluginInTheFirstFrameAfterItArrives)
   EXPECT_EQ(live.Effect().Get(2), 0.0f);
   ASSERT_EQ(Problems().size(), 1u);
   EXPECT_EQ(Problems()[0], "/1/Red 1.5 clamped to 1 (its range 0..1)");
+}
+
+// In a chain the address names the link: by position, or by plugin file the first link of it.
+TEST_F(LiveControlTest, AnOscAddressReachesTheLinkItNames) {
+  LiveSession& live = Start({kColour, kColour});
+  lo_send(client, "/2/Red", "f", 0.5f);
+  lo_send(client, "/QZParameterColour/Blue_\"quoted\"", "f", 0.375f);
+  AwaitHandled(2);
+  live.Frame();
+  EXPECT_EQ(live.Effect(1).Get(0), 0.5f);
+  EXPECT_EQ(live.Effect(0).Get(0), 0.25f);
+  EXPECT_EQ(live.Effect(0).Get(2), 0.375f);
+  EXPECT_EQ(live.Effect(1).Get(2), 0.75f);  // its default
+  AddressValues addresses = live.Chain().Addresses();
+  EXPECT_NE(std::find(addresses.begin(), addresses.end(), std::pair<std::string, float>{"/2/Red", 0.5f}),
+            addresses.end());
 }
 
 TEST_F(LiveControlTest, RampsGlideFrameByFrameAndTheShortNameAddressesTheEffect) {
@@ -288,11 +305,11 @@ TEST_F(LiveControlTest, PresetsKeepTheirMappingsAndOlderPresetsStillLoad) {
   Plugin tunnel(kTunnel);
   std::vector<float> values;
   for (const ParameterInfo& p : tunnel.Parameters()) values.push_back(p.defaultValue);
-  WritePreset(file, tunnel, values, mappings);
+  WritePreset(file, {{tunnel, values}}, mappings);
   Preset read = ReadPreset(file, {kTunnel});
   ASSERT_TRUE(read.mappings);
   EXPECT_EQ(*read.mappings, mappings);
-  EXPECT_EQ(read.settings.size(), 19u);  // the parameters as an older build reads them
+  EXPECT_EQ(read.effects[0].settings.size(), 19u);  // the parameters as an older build reads them
 
   // Through the command: --preset brings the mappings, --save-preset keeps them.
   ASSERT_EQ(Stargarden("live tunnel -n 1 --size 64x36 --preset mapped.json --save-preset saved.json",
@@ -304,7 +321,7 @@ TEST_F(LiveControlTest, PresetsKeepTheirMappingsAndOlderPresetsStillLoad) {
   std::ofstream(folder / "old.json") << R"({"effect": "QZTunnel", "parameters": {"Count rings": 0.5}})";
   Preset old = ReadPreset((folder / "old.json").string(), {kTunnel});
   EXPECT_FALSE(old.mappings);
-  EXPECT_EQ(old.settings[0].start, 0.5f);
+  EXPECT_EQ(old.effects[0].settings[0].start, 0.5f);
 
   struct Case {
     std::string mappings, message;
@@ -338,7 +355,7 @@ TEST_F(LiveControlTest, MidiFromAVirtualPortOfTheAlsaSequencer) {
   RtMidiOut out(RtMidi::LINUX_ALSA, "stargarden test");
   out.openVirtualPort("stargarden test port");
   LiveOptions options;
-  options.plugin = kColour;
+  options.plugins = {kColour};
   options.pluginFolder = STARGARDEN_PLUGIN_DIR;
   options.size = {64, 36};
   options.frames = 1;

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "CommandFixture.h"
@@ -63,6 +64,44 @@ TEST_F(Command, LiveShowsRendersFrameAndSavesAPresetRenderDrawsTheSame) {
   }
 }
 
+// A colour, then the tunnel showing it on its rings: the chain's picture is
+// render's, and neither link's alone; its preset keeps both links, and a link
+// it bypasses passes its input through, in live and render alike.
+TEST_F(Command, LivePlaysAChainAsRenderDrawsItAndABypassedLinkPassesItsInputThrough) {
+  const Size picture{96, 64};
+  const std::string chain = " " + kColour + " tunnel", sizes = " --size 96x64 -n 3";
+  auto live = [&](const std::string& arguments) {
+    Outcome run = Stargarden("live" + chain + sizes + " --screenshot shot.png" + arguments, kPlugins);
+    EXPECT_EQ(run.status, 0) << arguments << "\n" << run.err;
+    Image shot = Decode("shot.png")[0];
+    return Crop(shot, PictureRect({shot.width, shot.height}, picture, true));
+  };
+  auto render = [&](const std::string& effects, const std::string& arguments) {
+    Outcome run = Stargarden("render " + effects + sizes + " -q -o r.png" + arguments, kPlugins);
+    EXPECT_EQ(run.status, 0) << effects << arguments << "\n" << run.err;
+    return Decode("r_0003.png")[0];
+  };
+  const Image both = live(" --set Red=0.875 --set 'tunnel:Count rings=0.2' --save-preset chain.json");
+  EXPECT_EQ(Difference(both, render(chain, " --set Red=0.875 --set 'tunnel:Count rings=0.2'")), 0);
+  const Image colour = render(kColour, " --set Red=0.875"), tunnel = render("tunnel", " --set 'Count rings=0.2'");
+  EXPECT_GT(Difference(both, colour), 1);
+  EXPECT_GT(Difference(both, tunnel), 1);
+
+  nlohmann::json preset = nlohmann::json::parse(ReadFile((folder / "chain.json").string()));
+  ASSERT_EQ(preset["chain"].size(), 2u) << preset.dump();
+  EXPECT_EQ(preset["chain"][0]["effect"], "QZParameterColour");
+  EXPECT_EQ(preset["chain"][0]["parameters"]["Red"], 0.875);
+  EXPECT_EQ(preset["chain"][1]["parameters"]["Count rings"], 0.2);
+  for (size_t bypassed : {0, 1}) {
+    preset["chain"][bypassed]["bypassed"] = true;
+    std::ofstream(folder / "bypass.json") << preset.dump();
+    preset["chain"][bypassed].erase("bypassed");
+    const Image shown = live(" --preset bypass.json");
+    EXPECT_EQ(Difference(shown, bypassed == 1 ? colour : tunnel), 0) << "link " << bypassed + 1 << " bypassed";
+    EXPECT_EQ(Difference(shown, render(chain, " --preset bypass.json")), 0) << "link " << bypassed + 1 << " bypassed";
+  }
+}
+
 TEST_F(Command, LiveTakesEverySettingRenderTakesAndDrawsRendersFrame) {
   // Strips: Amount + 100 (ramped), Shape's value, Count × 10 (ramped), Label's
   // length and first letter, Flash (pressed, 10 × presses), Tint.
@@ -117,14 +156,17 @@ TEST_F(Command, PresetsReadBackTheExactFloatsWritten) {
   const std::string file = (folder / "p.json").string();
   Plugin plugin(kColour);
   const std::vector<float> values = {1.0f / 3, 0.1f, 1e-8f};
-  WritePreset(file, plugin, values);
+  WritePreset(file, {{plugin, values}});
   EXPECT_NE(ReadFile(file).find("\"Red\": 0.33333334"), std::string::npos) << ReadFile(file);
   Preset preset = ReadPreset(file, {kPassThrough, kColour});
-  EXPECT_EQ(preset.plugin, kColour);
-  ASSERT_EQ(preset.settings.size(), 3u);
+  ASSERT_EQ(preset.effects.size(), 1u);
+  EXPECT_EQ(preset.effects[0].plugin, kColour);
+  EXPECT_EQ(preset.effects[0].link, 1u);
+  const std::vector<Setting>& settings = preset.effects[0].settings;
+  ASSERT_EQ(settings.size(), 3u);
   for (size_t i = 0; i < values.size(); ++i) {
-    EXPECT_EQ(preset.settings[i].name, plugin.Parameters()[i].name);
-    EXPECT_EQ(preset.settings[i].start, values[i]) << i;
+    EXPECT_EQ(settings[i].name, plugin.Parameters()[i].name);
+    EXPECT_EQ(settings[i].start, values[i]) << i;
   }
 }
 
@@ -132,7 +174,7 @@ class LiveSessionTest : public Command {
  protected:
   LiveOptions Options() {
     LiveOptions options;
-    options.plugin = kColour;
+    options.plugins = {kColour};
     options.pluginFolder = STARGARDEN_PLUGIN_DIR;
     options.size = {64, 36};
     options.frames = 1;  // unpaced
@@ -179,7 +221,7 @@ TEST_F(LiveSessionTest, ANewSizeReachesA2xPluginByResizeAndA1xPluginByANewInstan
   fs::current_path(folder);  // the recording goes to out/ in the working folder
   const Pointer away{-1, -1, false};
   LiveOptions options = Options();
-  options.plugin = PluginPath("QZ2Viewport");  // red the width, green the height, blue 10 × resizes
+  options.plugins = {PluginPath("QZ2Viewport")};  // red the width, green the height, blue 10 × resizes
   {
     LiveSession viewport(options);
     const Image before = NextPicture(viewport, away);
@@ -202,7 +244,7 @@ TEST_F(LiveSessionTest, ANewSizeReachesA2xPluginByResizeAndA1xPluginByANewInstan
 
 TEST_F(LiveSessionTest, AButtonFiresAnEventAndThePanelShowsWhatThePluginChangedOfItsParameters) {
   LiveOptions options = Options();
-  options.plugin = PluginPath("QZ2Dynamic");  // Next: Level 0.75 and "Level 2", a third Mode, Extra shown
+  options.plugins = {PluginPath("QZ2Dynamic")};  // Next: Level 0.75 and "Level 2", a third Mode, Extra shown
   LiveSession session(options);
   session.Frame();
   EXPECT_FALSE(session.Effect().Parameters()[2].visible);
@@ -221,10 +263,45 @@ TEST_F(LiveSessionTest, AButtonFiresAnEventAndThePanelShowsWhatThePluginChangedO
   EXPECT_NEAR(shown.At(10, 10)[1], 30, 1);
 }
 
+TEST_F(LiveSessionTest, PresetsOfAChainKeepEveryLinkAndItsBypassAndAnOlderOneEffectPresetStillLoads) {
+  LiveOptions options = Options();
+  options.plugins = {kPassThrough, kColour};
+  LiveSession session(options);
+  session.Frame();
+  EXPECT_GT(session.Widget(0, 1).top, session.Widget(0, 0).bottom);  // the second link's widgets under the first's
+  LiveChain& chain = session.Chain();
+  chain.Set({0, 0}, 0.5f);  // the pass-through's Count
+  chain.Set({1, 2}, 0.375f);  // the colour's Blue
+  chain.SetBypassed(1, true);
+  const std::string file = (folder / "chain.json").string();
+  session.SavePreset(file);
+  chain.Set({0, 0}, 0.1f);
+  chain.Set({1, 2}, 0.1f);
+  chain.SetBypassed(1, false);
+  session.LoadPreset(file);
+  EXPECT_EQ(session.Status(), "loaded " + file);
+  EXPECT_EQ(session.Value(0, 0), 0.5f);
+  EXPECT_EQ(session.Value(2, 1), 0.375f);
+  EXPECT_TRUE(chain.Bypassed(1));
+  EXPECT_FALSE(chain.Bypassed(0));
+
+  chain.SetBypassed(1, false);
+  std::ofstream(folder / "old.json") << R"({"effect": "QZParameterColour", "parameters": {"Red": 0.625}})";
+  session.LoadPreset((folder / "old.json").string());
+  EXPECT_EQ(session.Value(0, 1), 0.625f);  // the effect of the chain it names
+  EXPECT_EQ(session.Value(0, 0), 0.5f);
+  EXPECT_NEAR(NextPicture(session, {-1, -1, false}).At(32, 18)[0], 0.625 * 255, 1);
+
+  std::ofstream(folder / "other.json") << R"({"chain": [{"effect": "QZParameterColour", "parameters": {}}]})";
+  session.LoadPreset((folder / "other.json").string());
+  EXPECT_EQ(session.Status(), "preset " + (folder / "other.json").string() +
+                                  " is for QZParameterColour, not QZPassThrough, QZParameterColour");
+}
+
 TEST_F(LiveSessionTest, AFileInputLoops) {
   ASSERT_EQ(Stargarden("render " + kPassThrough + " -n 3 --size 64x36 -q -o clip.mp4").status, 0);
   LiveOptions options = Options();
-  options.plugin = kPassThrough;
+  options.plugins = {kPassThrough};
   options.input = (folder / "clip.mp4").string();
   LiveSession session(options);
   const Pointer away{-1, -1, false};
