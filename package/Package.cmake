@@ -18,8 +18,8 @@ input frames, so every ring, box or screen can show the input as it was some
 frames ago.
 .
 The stargarden command renders any FFGL 1.x effect, or a chain of them, into
-a video or pictures on a headless OpenGL context, and plays one live in a
-window with its parameters on a panel. Its plugins are in
+a video or pictures on a headless OpenGL context, and plays one or a chain
+live in a window with the parameters on a panel. Its plugins are in
 /usr/lib/stargarden/plugins, for other FFGL hosts as well.")
 set(CPACK_STRIP_FILES ON)
 # cpack packs what is built (scripts/package builds first): without this it
