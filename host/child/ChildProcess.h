@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "child/Message.h"
+#include "child/ChildMessage.h"
 
 constexpr int kChildChannelFd = 3;
 
@@ -42,11 +42,11 @@ class ChildProcess {
     std::string why;  // "exited with status 3", "crashed with SIGSEGV", "did not answer within 2 s"
   };
   struct Reply : Ending {
-    std::optional<Message> message;  // nothing when the child ended or hung
+    std::optional<ChildMessage> message;  // nothing when the child ended or hung
   };
   // false when the child is gone or does not take the message by the deadline;
   // Receive then says why.
-  bool Send(const Message& message, Deadline deadline);
+  bool Send(const ChildMessage& message, Deadline deadline);
   // The next message, or why none comes: the child ended (it is reaped) or the
   // deadline passed (the child is killed as hung).
   Reply Receive(Deadline deadline);

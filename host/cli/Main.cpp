@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "Arguments.h"
@@ -38,6 +39,8 @@
 #include "Render.h"
 #include "Report.h"
 #include "Version.h"
+#include "child/PluginHost.h"
+#include "child/PluginProtocol.h"
 
 namespace {
 
@@ -156,6 +159,21 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+  const std::map<std::string, Isolate> isolate{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
+                                               {"all", Isolate::kAll}};
+  render->add_option("--isolate", job.isolate,
+                     "Plugins run in child processes of their own: none (default, fastest), others (every plugin "
+                     "not of the pack) or all; a crash or hang of one then ends only its child")
+      ->transform(CLI::CheckedTransformer(isolate));
+  render->add_option("--plugin-timeout", job.isolation.timeout,
+                     "Seconds an isolated plugin may take for a call before it counts as hung (default: ten "
+                     "frames' time, at least 2)")
+      ->check(Number(0, false, 3600, "a number of seconds above 0, at most 3600"));
+  const std::map<std::string, bool> onCrash{{"stop", false}, {"bypass", true}};
+  render->add_option("--on-crash", job.bypassLost,
+                     "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
+                     "bypass (its input passes through, it restarts; the bypassed frames listed at the end)")
+      ->transform(CLI::CheckedTransformer(onCrash));
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -271,6 +289,8 @@ void Run(CLI::App& app, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kPluginHostMode) == 0)  // an isolated plugin's child, started by this command
+    return RunPluginHost({argv + 2, argv + argc});
   KeepFfmpegErrors();
   SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL effects offline"};

@@ -1,4 +1,4 @@
-#include "child/Message.h"
+#include "child/ChildMessage.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -88,7 +88,7 @@ Channel::Outcome Channel::Wait(short events, Deadline deadline) {
   }
 }
 
-Channel::Outcome Channel::Send(const Message& message, Deadline deadline) {
+Channel::Outcome Channel::Send(const ChildMessage& message, Deadline deadline) {
   if (message.fds.size() > kMaxFds) throw ProtocolError("too many descriptors in one message");
   const Header header{static_cast<uint32_t>(message.payload.size()), message.kind};
   std::vector<uint8_t> bytes(sizeof header + message.payload.size());
