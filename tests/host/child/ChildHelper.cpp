@@ -30,7 +30,7 @@ std::string OpenDescriptors() {
   return list;
 }
 
-Message Answer(Message call) {
+ChildMessage Answer(ChildMessage call) {
   if (call.kind != kFill) return call;
   MessageReader reader(std::move(call));
   UniqueFd fd = reader.TakeFd();
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (call.outcome != Channel::Outcome::kDone) return 0;  // the parent is gone
     if (mode == "crash") raise(std::atoi(argv[2]));
     if (mode == "hang") pause();
-    Message answer = mode == "descriptors" ? MessageWriter(kDescriptors).Add(OpenDescriptors()).Done()
+    ChildMessage answer = mode == "descriptors" ? MessageWriter(kDescriptors).Add(OpenDescriptors()).Done()
                                            : Answer(std::move(call.message));
     parent.Send(answer, NoDeadline());
   }
