@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -58,15 +59,18 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 }
 
 // What the libraries report reaches the console here: results on standard
-// output, everything else on standard error.
+// output, everything else on standard error. A warning during a render (an
+// isolated plugin lost) starts below the progress line, which goes on after it.
 void PrintReport(Message kind, const std::string& text) {
+  static std::atomic<bool> progressShown{false};  // the encoder's thread reports progress, the GL thread warnings
+  if (progressShown.exchange(kind == Message::kProgress) && kind != Message::kProgress) std::fputc('\n', stderr);
   switch (kind) {
     case Message::kNote: std::printf("%s\n", text.c_str()); break;
     case Message::kWarning: std::fprintf(stderr, "warning: %s\n", text.c_str()); break;
     case Message::kError: std::fprintf(stderr, "stargarden: %s\n", text.c_str()); break;
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
-    case Message::kProgressEnd: std::fputc('\n', stderr); break;
+    case Message::kProgressEnd: break;  // the line was ended above
   }
 }
 

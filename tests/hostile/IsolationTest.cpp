@@ -105,7 +105,7 @@ TEST_F(Isolation, OnCrashBypassFinishesTheRenderAndNamesTheBypassedFrames) {
     const std::string name = fs::path(plugin).filename();
     SCOPED_TRACE(name);
     const Outcome run =
-        Run("render " + plugin + " --isolate all --on-crash bypass --plugin-timeout 1 -n 12 --size 64x48 -o out.png");
+        Run("render " + plugin + " --isolate all --on-crash bypass --plugin-timeout 1 -n 12 --size 64x48 -q -o out.png");
     EXPECT_EQ(run.status, 0) << run.err;
     // Lost at its third frame each time it starts, three times within the
     // minute: then it stays bypassed.
