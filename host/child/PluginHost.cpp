@@ -1,5 +1,6 @@
 #include "child/PluginHost.h"
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -141,6 +142,7 @@ ChildMessage PluginHost::TakeEvents() {
 }  // namespace
 
 int RunPluginHost(const std::vector<std::string>& arguments) {
+  signal(SIGINT, SIG_IGN);  // Ctrl-C reaches the terminal's whole process group: the parent ends this child itself
   Channel parent = ParentChannel();
   std::unique_ptr<PluginHost> host;
   std::string failure;  // the first failure, told in answer to the next answered call

@@ -230,14 +230,6 @@ bool EffectChain::NeedsSecondInput() const {
   return false;
 }
 
-void EffectChain::Isolate(size_t effect, const Isolation& isolation) { links.at(effect).isolation = isolation; }
-
-std::unique_ptr<PluginInstance> EffectChain::NewInstance(const Link& link) const {
-  if (link.isolation)
-    return std::make_unique<RemoteInstance>(*link.plugin, width, height, powerOfTwoTargets, *link.isolation);
-  return std::make_unique<Instance>(*link.plugin, width, height);
-}
-
 void EffectChain::Start(int startWidth, int startHeight, bool powerOfTwoTextures, Tempo chosen) {
   tempo = chosen;
   width = startWidth;
@@ -261,45 +253,6 @@ void EffectChain::Resize(int newWidth, int newHeight) {
       link.instance = NewInstance(link);
     }
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTargets);
-  }
-}
-
-void EffectChain::Restart(size_t effect) {
-  Link& link = links.at(effect);
-  link.watch.Reset();
-  link.instance.reset();
-  link.instance = NewInstance(link);
-  link.bypassed = link.lost = link.restartDue = false;
-}
-
-void EffectChain::RestartLost(int frame) {
-  for (size_t i = 0; i < links.size(); ++i)
-    if (links[i].restartDue) {
-      links[i].restartDue = false;
-      links[i].instance.reset();
-      if (Guarded(i, frame, [&] { links[i].instance = NewInstance(links[i]); }))
-        links[i].bypassed = links[i].lost = false;
-    }
-}
-
-template <class Step>
-bool EffectChain::Guarded(size_t link, int frame, Step step) {
-  try {
-    step();
-    return true;
-  } catch (const PluginLost& lost) {
-    const std::string& path = links[link].plugin->Path();
-    const std::string line = path.substr(path.rfind('/') + 1) + " " + lost.how + " at frame " + std::to_string(frame + 1);
-    if (!bypassLost) throw PluginError(line);
-    losses.push_back({link, frame, lost.how});
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    links[link].restartDue = links[link].watch.Lost(now);
-    links[link].bypassed = links[link].lost = true;
-    Report(Message::kWarning, line + (links[link].restartDue ? "; bypassed, restarting"
-                                                             : "; bypassed until restarted (lost " +
-                                                                   std::to_string(CrashWatch::kLosses) +
-                                                                   " times within a minute)"));
-    return false;
   }
 }
 
@@ -335,25 +288,6 @@ FFGLTextureStruct* EffectChain::DrawLink(size_t index, FFGLTextureStruct* pictur
       link.target->Copy(*picture);
   }
   return link.target->Texture();
-}
-
-bool EffectChain::DrawsShared() const {
-  return links.size() == 1 && links[0].isolation && links[0].inputs == 1 && !powerOfTwoTargets;
-}
-
-const uint8_t* EffectChain::DrawShared(const uint8_t* input, int frame, int frames) {
-  RestartLost(frame);
-  SendSettings(frame, frames);
-  Link& link = links[0];
-  auto& remote = static_cast<RemoteInstance&>(*link.instance);
-  const bool drawn = !link.bypassed && Guarded(0, frame, [&] {
-    remote.Tick(frame / tempo.fps, tempo.bpm);
-    std::copy(input, input + remote.PictureBytes(), remote.Input(0, 1));
-    if (remote.ProcessShared() != FF_SUCCESS)
-      throw PluginError(link.plugin->Path() + ": the effect failed to draw frame " + std::to_string(frame));
-  });
-  TakeEvents(frame);
-  return drawn ? remote.Output() : input;
 }
 
 void EffectChain::TakeEvents(int frame) {

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,8 +158,7 @@ class EffectChain {
   void RestartLost(int frame);
   // Runs step, a call into the link's plugin; a lost isolated plugin ends the
   // Draw or, when bypassed, returns false.
-  template <class Step>
-  bool Guarded(size_t link, int frame, Step step);
+  bool Guarded(size_t link, int frame, const std::function<void()>& step);
 
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
