@@ -78,6 +78,14 @@ void BM_MiddleLink(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Restart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SoleLink)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"isolated", "effect"})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MiddleLink)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"isolated", "effect"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoleLink)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"isolated", "effect"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MiddleLink)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"isolated", "effect"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -129,7 +129,8 @@ Channel::Received Channel::Receive(Deadline deadline) {
   size_t got = 0;
   for (size_t wanted = sizeof header; got < wanted;) {
     if (Outcome waited = Wait(POLLIN, deadline); waited != Outcome::kDone) return {waited, {}};
-    uint8_t* into = got < sizeof header ? reinterpret_cast<uint8_t*>(&header) + got : payload.data() + got - sizeof header;
+    uint8_t* into =
+        got < sizeof header ? reinterpret_cast<uint8_t*>(&header) + got : payload.data() + got - sizeof header;
     const size_t room = got < sizeof header ? sizeof header - got : wanted - got;
     iovec part{into, room};
     FdRoom fdRoom{};

@@ -6,7 +6,7 @@
 //   ChildProcess child({"__plugin-host", "QZTunnel.so"});   // runs /proc/self/exe __plugin-host QZTunnel.so
 //   child.Send(MessageWriter(kHello).Done(), After(1));
 //   ChildProcess::Reply reply = child.Receive(After(2));
-//   if (!reply.message) Report(Message::kWarning, reply.why);   // "crashed with SIGSEGV" or "did not answer within 2 s"
+//   if (!reply.message) Report(Message::kWarning, reply.why);  // "crashed with SIGSEGV", "did not answer within 2 s"
 //
 // In the child, between fork and exec: PR_SET_PDEATHSIG (SIGKILL), then a
 // check that the parent is still the one that forked it (it may have died

@@ -13,9 +13,11 @@ constexpr double kStartSeconds = 10;
 
 }  // namespace
 
-RemoteInstance::RemoteInstance(const Plugin& plugin, int width, int height, bool powerOfTwo,
-                               const Isolation& isolation)
-    : plugin(plugin), isolation(isolation), width(width), height(height),
+RemoteInstance::RemoteInstance(const Plugin& plugin, int width, int height, bool powerOfTwo, const Isolation& isolation)
+    : plugin(plugin),
+      isolation(isolation),
+      width(width),
+      height(height),
       child({kPluginHostMode, plugin.Path()}, isolation.executable) {
   MessageReader answer = Call(MessageWriter(kInstantiate).Add(width).Add(height).Add(uint8_t(powerOfTwo)).Done(),
                               After(std::max(kStartSeconds, isolation.timeout)));

@@ -20,13 +20,12 @@
 #include "core/Plugin.h"
 
 struct PluginLost : PluginError {
-  PluginLost(const std::string& path, const std::string& how)
-      : PluginError(path + ": the plugin " + how), how(how) {}
+  PluginLost(const std::string& path, const std::string& how) : PluginError(path + ": the plugin " + how), how(how) {}
   std::string how;  // "crashed with SIGSEGV", "did not answer within 1 s"
 };
 
 struct Isolation {
-  double timeout = 2;  // seconds a call may take before its child counts as hung
+  double timeout = 2;                         // seconds a call may take before its child counts as hung
   std::string executable = "/proc/self/exe";  // the stargarden command, for its hidden plugin-host mode
 };
 

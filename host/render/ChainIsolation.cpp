@@ -38,7 +38,8 @@ bool EffectChain::Guarded(size_t link, int frame, const std::function<void()>& s
     return true;
   } catch (const PluginLost& lost) {
     const std::string& path = links[link].plugin->Path();
-    const std::string line = path.substr(path.rfind('/') + 1) + " " + lost.how + " at frame " + std::to_string(frame + 1);
+    const std::string line =
+        path.substr(path.rfind('/') + 1) + " " + lost.how + " at frame " + std::to_string(frame + 1);
     if (!bypassLost) throw PluginError(line);  // the same line as a crash in process
     Link& lostLink = links[link];
     losses.push_back({link, frame, lost.how});

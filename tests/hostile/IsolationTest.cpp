@@ -59,8 +59,8 @@ class Isolation : public testing::Test {
   void TearDown() override { fs::remove_all(folder); }
 
   Outcome Run(const std::string& args) {
-    const std::string command = "cd '" + folder.string() + "' && timeout -s KILL 120 " STARGARDEN_COMMAND " " + args +
-                                " >/dev/null 2>err.txt";
+    const std::string command =
+        "cd '" + folder.string() + "' && timeout -s KILL 120 " STARGARDEN_COMMAND " " + args + " >/dev/null 2>err.txt";
     const int status = system(command.c_str());
     const Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), Slurp(folder / "err.txt")};
     fs::remove(folder / "err.txt");
@@ -90,7 +90,8 @@ TEST_F(Isolation, ACrashOrHangEndsTheCommandWithOneLineAndNoFile) {
     for (const char* output : {"out.mp4", "out.png"}) {
       SCOPED_TRACE(c.line + " " + output);
       // In the middle of a chain, the links around it in process.
-      const Outcome run = Run("render tunnel " + c.plugin + " spheres " + c.options + " -n 5 --size 64x48 -o " + output);
+      const Outcome run =
+          Run("render tunnel " + c.plugin + " spheres " + c.options + " -n 5 --size 64x48 -o " + output);
       EXPECT_EQ(run.status, 2) << run.err;
       EXPECT_EQ(run.err, "stargarden: " + c.line + "\n");
       EXPECT_TRUE(Files().empty()) << Files().front() << " left behind";
@@ -100,12 +101,12 @@ TEST_F(Isolation, ACrashOrHangEndsTheCommandWithOneLineAndNoFile) {
 TEST_F(Isolation, OnCrashBypassFinishesTheRenderAndNamesTheBypassedFrames) {
   ASSERT_EQ(Run("render " + kPassThrough + " -n 12 --size 64x48 -o through.png").status, 0);
   const std::pair<std::string, std::string> cases[] = {{kCrash, "crashed with SIGSEGV"},
-                                                      {kHang, "did not answer within 1 s"}};
+                                                       {kHang, "did not answer within 1 s"}};
   for (const auto& [plugin, how] : cases) {
     const std::string name = fs::path(plugin).filename();
     SCOPED_TRACE(name);
-    const Outcome run =
-        Run("render " + plugin + " --isolate all --on-crash bypass --plugin-timeout 1 -n 12 --size 64x48 -q -o out.png");
+    const Outcome run = Run("render " + plugin +
+                            " --isolate all --on-crash bypass --plugin-timeout 1 -n 12 --size 64x48 -q -o out.png");
     EXPECT_EQ(run.status, 0) << run.err;
     // Lost at its third frame each time it starts, three times within the
     // minute: then it stays bypassed.
@@ -127,8 +128,9 @@ TEST_F(Isolation, OnCrashBypassFinishesTheRenderAndNamesTheBypassedFrames) {
 
 TEST_F(Isolation, AChildWhoseCommandIsKilledEndsToo) {
   const std::string output = (folder / "out.mp4").string();
-  std::vector<std::string> args{STARGARDEN_COMMAND, "render", kHang, "--isolate", "all", "--plugin-timeout", "600",
-                                "-n", "10", "--size", "64x48", "-q", "-o", output};
+  std::vector<std::string> args{
+      STARGARDEN_COMMAND, "render", kHang, "--isolate", "all", "--plugin-timeout", "600", "-n", "10",
+      "--size",           "64x48",  "-q",  "-o",        output};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -6,6 +6,8 @@
 //   crash SIGNAL  dies of that signal at the first message
 //   hang          never answers
 //   exit CODE     exits at once with that status
+#include "ChildHelper.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "ChildHelper.h"
 #include "child/ChildProcess.h"
 #include "child/SharedPicture.h"
 
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     if (mode == "crash") raise(std::atoi(argv[2]));
     if (mode == "hang") pause();
     ChildMessage answer = mode == "descriptors" ? MessageWriter(kDescriptors).Add(OpenDescriptors()).Done()
-                                           : Answer(std::move(call.message));
+                                                : Answer(std::move(call.message));
     parent.Send(answer, NoDeadline());
   }
 }

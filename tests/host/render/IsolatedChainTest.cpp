@@ -64,9 +64,9 @@ std::vector<std::vector<Rgba>> Draw(EffectChain& chain, int first, int count, bo
 class IsolatedChain : public GlTest {};
 
 TEST_F(IsolatedChain, DrawsThePixelsItDrawsInProcess) {
-  const char* plugins[] = {"QZTunnel",       "QZArrayBoxes",  "QZArrayScreens", "QZFontanScreens", "QZArrayVoxels",
-                           "QZMultiSphere",  "QZPassThrough", "QZ2PassThrough", "QZ2BeatSource",   "QZ2SplitMixer",
-                           "QZ2Values",      "QZ2CoreCheck",  "QZ2Viewport",    "QZ2Dynamic"};
+  const char* plugins[] = {"QZTunnel",      "QZArrayBoxes",  "QZArrayScreens", "QZFontanScreens", "QZArrayVoxels",
+                           "QZMultiSphere", "QZPassThrough", "QZ2PassThrough", "QZ2BeatSource",   "QZ2SplitMixer",
+                           "QZ2Values",     "QZ2CoreCheck",  "QZ2Viewport",    "QZ2Dynamic"};
   for (const char* name : plugins) {
     SCOPED_TRACE(name);
     const std::vector<std::string> chain{PluginPath(name)};
@@ -81,7 +81,8 @@ TEST_F(IsolatedChain, DrawsThePixelsItDrawsInProcess) {
 }
 
 TEST_F(IsolatedChain, AnIsolatedLinkInTheMiddleOfAChainDrawsAsInProcess) {
-  const std::vector<std::string> chain{PluginPath("QZTunnel"), PluginPath("QZ2PassThrough"), PluginPath("QZMultiSphere")};
+  const std::vector<std::string> chain{PluginPath("QZTunnel"), PluginPath("QZ2PassThrough"),
+                                       PluginPath("QZMultiSphere")};
   const auto inProcess = Draw(*StartedChain(chain, false), 0, 3);
   auto mixed = std::make_unique<EffectChain>(chain, std::vector<Setting>{});
   mixed->Isolate(1, kIsolation);
