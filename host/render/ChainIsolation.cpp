@@ -17,8 +17,8 @@ std::unique_ptr<PluginInstance> EffectChain::NewInstance(const Link& link) const
 void EffectChain::Restart(size_t effect) {
   Link& link = links.at(effect);
   link.watch.Reset();
-  link.instance.reset();
-  link.instance = NewInstance(link);
+  if (!link.isolation) link.instance.reset();  // deinstantiated before its successor starts
+  link.instance = NewInstance(link);           // a lost plugin's instance stays until its successor runs
   link.bypassed = link.lost = link.restartDue = false;
 }
 
@@ -26,7 +26,6 @@ void EffectChain::RestartLost(int frame) {
   for (size_t i = 0; i < links.size(); ++i)
     if (links[i].restartDue) {
       links[i].restartDue = false;
-      links[i].instance.reset();
       if (Guarded(i, frame, [&] { links[i].instance = NewInstance(links[i]); }))
         links[i].bypassed = links[i].lost = false;
     }
