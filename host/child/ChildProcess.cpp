@@ -97,9 +97,7 @@ ChildProcess::Reply ChildProcess::End() {
 
 ChildProcess::Reply ChildProcess::Ended() const {
   Reply reply;
-  reply.state = ended.state;
-  reply.code = ended.code;
-  reply.why = ended.why;
+  static_cast<Ending&>(reply) = ended;
   return reply;
 }
 
