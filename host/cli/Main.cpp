@@ -128,6 +128,18 @@ void AddListAndInfo(CLI::App& app, Options& o) {
   o.info->add_flag("--json", o.json, "One JSON document instead of text, with the exact bytes of every name");
 }
 
+// --isolate and --plugin-timeout, alike for render and live.
+void AddIsolation(CLI::App* command, Isolate& isolate, Isolation& isolation, const std::string& choices) {
+  const std::map<std::string, Isolate> names{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
+                                             {"all", Isolate::kAll}};
+  command->add_option("--isolate", isolate, "Plugins run in child processes of their own: " + choices)
+      ->transform(CLI::CheckedTransformer(names));
+  command->add_option("--plugin-timeout", isolation.timeout,
+                      "Seconds an isolated plugin may take for a call before it counts as hung (default: ten "
+                      "frames' time, at least 2)")
+      ->check(Number(0, false, 3600, "a number of seconds above 0, at most 3600"));
+}
+
 void AddRender(CLI::App& app, Options& o) {
   CLI::App* render = o.render =
       app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
@@ -161,16 +173,9 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
-  const std::map<std::string, Isolate> isolate{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
-                                               {"all", Isolate::kAll}};
-  render->add_option("--isolate", job.isolate,
-                     "Plugins run in child processes of their own: none (default, fastest), others (every plugin "
-                     "not of the pack) or all; a crash or hang of one then ends only its child")
-      ->transform(CLI::CheckedTransformer(isolate));
-  render->add_option("--plugin-timeout", job.isolation.timeout,
-                     "Seconds an isolated plugin may take for a call before it counts as hung (default: ten "
-                     "frames' time, at least 2)")
-      ->check(Number(0, false, 3600, "a number of seconds above 0, at most 3600"));
+  AddIsolation(render, job.isolate, job.isolation,
+               "none (default, fastest), others (every plugin not of the pack) or all; a crash or hang of one "
+               "then ends only its child");
   const std::map<std::string, bool> onCrash{{"stop", false}, {"bypass", true}};
   render->add_option("--on-crash", job.bypassLost,
                      "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
@@ -206,6 +211,10 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
                       "the network play the session)");
   o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
                ->expected(0, 1);
+  live.isolate = Isolate::kOthers;
+  AddIsolation(command, live.isolate, live.isolation,
+               "none, others (default: every plugin not of the pack) or all; a crash or hang of one bypasses "
+               "its effect, shown on the panel with a Restart button, and the session goes on");
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");

@@ -9,6 +9,7 @@
 #include "core/Report.h"
 #include "live/Presets.h"
 #include "render/Effects.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       window(kPanelWidth + size.width, std::max(size.height, 720), "stargarden live — " + Stems(options.plugins, ", ")),
       texture(std::in_place, size.width, size.height, false),
       picture(size.width, size.height),
-      chain(std::make_unique<LiveChain>(options.plugins, options.settings, size, ::Tempo{fps, options.bpm})),
+      chain(std::make_unique<LiveChain>(options.plugins, options.settings, size, ::Tempo{fps, options.bpm},
+                                        options.isolate, options.isolation)),
       controllers(options, fps),
       pacer(fps, options.frames == 0 && !input.IsCamera()) {
   for (size_t link : options.bypassed) chain->SetBypassed(link, true);
@@ -118,11 +120,20 @@ void LiveSession::Screenshot() { ScreenshotNextFrame(FreeName("out/live-" + Stem
 void LiveSession::Open(const std::string& plugin) {
   try {
     chain = std::make_unique<LiveChain>(std::vector<std::string>{plugin}, std::vector<Setting>{}, size,
-                                        ::Tempo{fps, static_cast<float>(Tempo())});
+                                        ::Tempo{fps, static_cast<float>(Tempo())}, options.isolate, options.isolation);
     controllers.Forget();
     panel.Reset(*this);
     ShowStatus("opened " + plugin);
   } catch (const std::exception& e) {
+    ShowStatus(e.what(), Message::kError);
+  }
+}
+
+void LiveSession::Restart(size_t link) {
+  try {
+    chain->Restart(link);
+    ShowStatus("restarted " + PluginStem(chain->Plugins()[link]));
+  } catch (const std::exception& e) {  // the plugin did not even start: still lost
     ShowStatus(e.what(), Message::kError);
   }
 }
@@ -192,6 +203,7 @@ void RunLive(const LiveOptions& options) {
   LiveSession session(options);
   const FramePacer::Clock::time_point start = FramePacer::Clock::now();
   for (int k = 0; options.frames == 0 || k < options.frames; ++k) {
+    if (StopRequested()) throw Interrupted();  // Ctrl-C, SIGTERM: an unfinished recording is removed
     if (k + 1 == options.frames && !options.screenshot.empty()) session.ScreenshotNextFrame(options.screenshot);
     if (!session.Frame()) break;
   }

@@ -11,6 +11,8 @@
 // Each frame draws exactly as `render` does: the settings (preset, --set and
 // every change made on the panel) are sent before the chain draws, so frame N
 // in the window is render's frame N for the same input, settings and size.
+// An isolated plugin (LiveOptions::isolate) that crashes or hangs is bypassed
+// and the session goes on (LiveChain.h); the recording keeps what is drawn.
 // Keys: Tab hides the panel, F full screen, T taps the tempo (as OSC's /tap),
 // R starts and stops a recording (out/live-EFFECT-N.mp4, through render's
 // writer: a file appears only when complete), S saves the window as
@@ -59,6 +61,8 @@ struct LiveOptions {
   std::string oscHost = "127.0.0.1";
   std::optional<std::string> midi;  // MIDI from the input ports whose name holds this ("": every one)
   std::vector<MidiMapping> mappings;  // a preset's
+  Isolate isolate = Isolate::kNone;   // the plugins run in child processes of their own (the command's default: others)
+  Isolation isolation{0};             // a timeout of 0: ten frames' time and at least 2 s
 };
 
 // Pixels in the window, counted from the bottom left as OpenGL does.
@@ -86,6 +90,7 @@ class LiveSession {
   using Area = WidgetArea;
   // Where a parameter's widget was drawn in the last frame.
   Area Widget(FFUInt32 index, size_t link = 0) const { return panel.Widget({link, index}); }
+  Area RestartButton(size_t link) const { return panel.RestartButton(link); }
   Window& GetWindow() { return window; }
   const FramePacer& Pace() const { return pacer; }
   Controllers& GetControllers() { return controllers; }
@@ -104,6 +109,9 @@ class LiveSession {
   // reason on the panel, while a recording runs or for a size outside 1..16384.
   void Resize(Size wanted);
   Size PictureSize() const { return size; }
+  // A lost plugin started again by hand (the panel's Restart, OSC's
+  // /EFFECT/restart), with the values set; its count of losses starts again.
+  void Restart(size_t link);
   // The picker: this plugin alone with its defaults in place of the chain, or
   // the chain kept and the reason shown.
   void Open(const std::string& plugin);

@@ -257,6 +257,7 @@ void EffectChain::Resize(int newWidth, int newHeight) {
 }
 
 RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames) {
+  lastFrame = frame;
   RestartLost(frame);
   SendSettings(frame, frames);
   FFGLTextureStruct* picture = input;

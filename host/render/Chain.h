@@ -61,6 +61,10 @@ struct ParameterChange {
   float value;
 };
 
+// Which plugins of a chain run in child processes of their own: none, those
+// not of the pack (a plugin file outside effects.cmake's list), or all.
+enum class Isolate { kNone, kOthers, kAll };
+
 // An isolated plugin lost during a frame (0-based), and how.
 struct PluginLoss {
   size_t effect;
@@ -80,6 +84,9 @@ class EffectChain {
   bool NeedsSecondInput() const;
   // Before Start: the effect's plugin runs in a child process of its own.
   void Isolate(size_t effect, const Isolation& isolation);
+  // Before Start: Isolate for every effect that which names; a timeout of 0
+  // is the default, ten frames' time at fps and at least 2 s.
+  void IsolatePlugins(::Isolate which, Isolation isolation, double fps);
   bool Isolated(size_t effect) const { return links.at(effect).isolation.has_value(); }
   // Before Start: an isolated plugin that is lost bypasses its link instead of ending the Draw.
   void BypassLostPlugins(bool bypass) { bypassLost = bypass; }
@@ -117,8 +124,13 @@ class EffectChain {
   // the parameters at the next Draw; the link draws again (unless bypassed)
   // and its losses are forgotten.
   void Restart(size_t effect);
-  // The isolated plugins lost so far, in order.
+  // The isolated plugins lost so far, in order, and the link's last loss (nullptr: none).
   const std::vector<PluginLoss>& Losses() const { return losses; }
+  const PluginLoss* LastLoss(size_t effect) const;
+  // Between frames: a call into the effect's plugin when it plays (neither
+  // bypassed nor lost), guarded as a frame's calls are; false when it did not
+  // run to its end.
+  bool Call(size_t effect, const std::function<void(PluginInstance&)>& call);
 
   // A setting bound to one parameter: numbers (an option's element and each
   // channel of a colour become numbers), a text or an event.
@@ -172,7 +184,7 @@ class EffectChain {
   std::vector<ParameterChange> pluginChanges;
   std::vector<PluginLoss> losses;
   Tempo tempo;
-  int width = 0, height = 0;
+  int width = 0, height = 0, lastFrame = 0;  // lastFrame: the last Draw's
   bool powerOfTwoTargets = false, bypassLost = false;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

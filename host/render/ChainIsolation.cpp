@@ -1,12 +1,31 @@
 // The chain's isolated links: their plugins' instances in child processes,
 // what becomes of a link whose plugin is lost, its restart, and the way
 // around OpenGL for a chain of one isolated effect.
+#include <algorithm>
 #include <chrono>
 
 #include "core/Report.h"
 #include "render/Chain.h"
+#include "render/Effects.h"
 
 void EffectChain::Isolate(size_t effect, const Isolation& isolation) { links.at(effect).isolation = isolation; }
+
+void EffectChain::IsolatePlugins(::Isolate which, Isolation isolation, double fps) {
+  if (isolation.timeout <= 0) isolation.timeout = std::max(2.0, 10 / fps);
+  for (size_t link = 0; link < links.size(); ++link)
+    if (which == ::Isolate::kAll || (which == ::Isolate::kOthers && ShortName(links[link].plugin->Path()).empty()))
+      Isolate(link, isolation);
+}
+
+const PluginLoss* EffectChain::LastLoss(size_t effect) const {
+  auto last = std::find_if(losses.rbegin(), losses.rend(), [&](const PluginLoss& l) { return l.effect == effect; });
+  return last == losses.rend() ? nullptr : &*last;
+}
+
+bool EffectChain::Call(size_t effect, const std::function<void(PluginInstance&)>& call) {
+  Link& link = links.at(effect);
+  return Plays(link) && Guarded(effect, lastFrame, [&] { call(*link.instance); });
+}
 
 std::unique_ptr<PluginInstance> EffectChain::NewInstance(const Link& link) const {
   if (link.isolation)
@@ -58,6 +77,7 @@ bool EffectChain::DrawsShared() const {
 }
 
 const uint8_t* EffectChain::DrawShared(const uint8_t* input, int frame, int frames) {
+  lastFrame = frame;
   RestartLost(frame);
   SendSettings(frame, frames);
   Link& link = links[0];

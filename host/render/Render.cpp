@@ -11,7 +11,6 @@
 #include "media/Codecs.h"
 #include "media/Media.h"
 #include "render/Chain.h"
-#include "render/Effects.h"
 #include "render/TestPattern.h"
 #include "render/internal/Pipeline.h"
 
@@ -227,15 +226,6 @@ struct RenderWork {
   }
 };
 
-void IsolateChain(EffectChain& chain, const RenderJob& job, double fps) {
-  Isolation isolation = job.isolation;
-  if (isolation.timeout <= 0) isolation.timeout = std::max(2.0, 10 / fps);
-  for (size_t link = 0; link < job.plugins.size(); ++link)
-    if (job.isolate == Isolate::kAll || (job.isolate == Isolate::kOthers && ShortName(job.plugins[link]).empty()))
-      chain.Isolate(link, isolation);
-  chain.BypassLostPlugins(job.bypassLost);
-}
-
 void ReportBypassed(const RenderJob& job, const RenderResult& result) {
   for (size_t link = 0; link < result.bypassed.size(); ++link)
     if (!result.bypassed[link].empty())
@@ -246,6 +236,7 @@ void ReportBypassed(const RenderJob& job, const RenderResult& result) {
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
+bool StopRequested() { return stopRequested; }
 
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
@@ -254,7 +245,8 @@ RenderResult Render(const RenderJob& job) {
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);
 
-  IsolateChain(chain, job, plan.fps);
+  chain.IsolatePlugins(job.isolate, job.isolation, plan.fps);
+  chain.BypassLostPlugins(job.bypassLost);
   chain.Start(plan.width, plan.height, job.powerOfTwoTextures, {plan.fps, job.bpm});
   InputTexture input(plan.width, plan.height, job.powerOfTwoTextures);
   std::optional<InputTexture> input2;

@@ -19,13 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "child/RemoteInstance.h"
 #include "core/Image.h"
 #include "core/Settings.h"
-
-// Which plugins of a chain run in child processes of their own: none, those
-// not of the pack (a plugin file outside effects.cmake's list), or all.
-enum class Isolate { kNone, kOthers, kAll };
+#include "render/Chain.h"
 
 struct RenderJob {
   std::vector<std::string> plugins;  // plugin files, in the chain's order
@@ -69,9 +65,11 @@ std::string FrameRuns(const std::vector<int>& frames);
 // the overlap (the wall time per frame against the busiest stage's).
 std::string BenchReport(const RenderResult& result);
 
-// Safe to call from a signal handler: the running render stops before its next
-// frame by throwing Interrupted, which removes its unfinished files on the way out.
+// Safe to call from a signal handler: the running render (or live session)
+// stops before its next frame by throwing Interrupted, which removes its
+// unfinished files on the way out.
 void RequestStop();
+bool StopRequested();
 struct Interrupted : std::runtime_error {
   Interrupted() : std::runtime_error("interrupted") {}
 };

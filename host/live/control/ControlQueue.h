@@ -34,6 +34,7 @@ struct ControlMessage {
     kScreenshot,
     kQuery,  // reply: sends every address and value back
     kMidi,   // midi: the bytes of one MIDI message (status, data, data)
+    kRestart,  // text: the effect whose plugin starts again (an address's EFFECT)
   } kind;
   std::string text{};
   std::vector<float> numbers{};

@@ -75,6 +75,7 @@ std::optional<ControlMessage> Read(const std::string& path, lo_message message) 
   } else if (path == "/query") {
     if (none) return M{M::kQuery};
   } else if (std::optional<ParameterAddress> address = SplitAddress(path)) {
+    if (address->parameter == "restart" && !address->ramp && none) return M{M::kRestart, address->effect};
     if (!address->ramp && one) return M{M::kSet, path, *one};
     std::optional<std::vector<float>> ramp = Numbers(message, 2, 2);
     if (address->ramp && ramp && (*ramp)[1] >= 0 && (*ramp)[1] <= 3600) return M{M::kRamp, path, *ramp};

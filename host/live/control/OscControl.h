@@ -4,8 +4,9 @@
 //   OscControl osc("127.0.0.1", 9000, queue);   // throws UsageError if it cannot listen
 //
 // Addresses: /EFFECT/PARAMETER value, /EFFECT/PARAMETER/ramp value seconds,
-// /tempo bpm, /tap, /preset/load NAME, /pause [0|1], /screenshot and /query,
-// whose reply (to the sender) is every parameter's address with its value.
+// /EFFECT/restart, /tempo bpm, /tap, /preset/load NAME, /pause [0|1],
+// /screenshot and /query, whose reply (to the sender) is every parameter's
+// address with its value, and /EFFECT/lost with the frame of a lost plugin.
 // Anything else — wrong type tags, unknown addresses, bundles past kMostPerDatagram
 // messages or kDeepestBundle levels, datagrams liblo cannot read — is counted
 // in the queue's Ignored and dropped.

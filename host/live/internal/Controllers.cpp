@@ -55,6 +55,10 @@ void Controllers::ApplyMessage(LiveSession& session, const ControlMessage& m) {
       break;
     }
     case ControlMessage::kMidi: ApplyMidi(session.Chain(), m.midi); break;
+    case ControlMessage::kRestart:
+      if (std::optional<size_t> link = session.Chain().Link(m.text)) return session.Restart(*link);
+      queue.Ignore();
+      break;
   }
 }
 

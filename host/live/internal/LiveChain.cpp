@@ -8,10 +8,12 @@ bool Controllable(const ParameterInfo& p) {
 }
 
 LiveChain::LiveChain(const std::vector<std::string>& paths, const std::vector<Setting>& settings, Size size,
-                     Tempo tempo)
+                     Tempo tempo, Isolate isolate, const Isolation& isolation)
     : plugins(paths) {
   constexpr InputLimit kLiveInputs{1, "live gives one"};
   chain = std::make_unique<EffectChain>(plugins, settings, kLiveInputs);
+  chain->IsolatePlugins(isolate, isolation, tempo.fps);
+  chain->BypassLostPlugins(true);  // the show goes on
   chain->Start(size.width, size.height, false, tempo);
   for (size_t link = 0; link < plugins.size(); ++link) {
     std::vector<float>& defaults = values.emplace_back();
@@ -30,7 +32,13 @@ LiveChain::LiveChain(const std::vector<std::string>& paths, const std::vector<Se
 void LiveChain::Set(ParameterRef p, float value) {
   values.at(p.link).at(p.index) = value;
   chain->Set(p.link, p.index, value);
-  if (!Bypassed(p.link)) InstanceOf(p.link).Set(p.index, value);
+  chain->Call(p.link, [&](PluginInstance& instance) { instance.Set(p.index, value); });
+}
+
+std::optional<std::string> LiveChain::Display(ParameterRef p) {
+  std::optional<std::string> shown;
+  chain->Call(p.link, [&](PluginInstance& instance) { shown = instance.Display(p.index); });
+  return shown;
 }
 
 void LiveChain::SetText(ParameterRef p, const std::string& text) {
@@ -67,12 +75,16 @@ std::string LiveChain::NameOf(ParameterRef p) const {
 std::optional<ParameterRef> LiveChain::Addressed(const std::string& address) const {
   const std::optional<ParameterAddress> parts = SplitAddress(address);
   if (!parts) return std::nullopt;
-  for (size_t link = 0; link < Links(); ++link) {
-    if (!NamesEffect(parts->effect, link, plugins[link])) continue;
-    for (const ParameterInfo& p : PluginOf(link).Parameters())
-      if (Controllable(p) && OscName(p.name) == parts->parameter) return ParameterRef{link, p.index};
-    return std::nullopt;
-  }
+  const std::optional<size_t> link = Link(parts->effect);
+  if (!link) return std::nullopt;
+  for (const ParameterInfo& p : PluginOf(*link).Parameters())
+    if (Controllable(p) && OscName(p.name) == parts->parameter) return ParameterRef{*link, p.index};
+  return std::nullopt;
+}
+
+std::optional<size_t> LiveChain::Link(const std::string& effect) const {
+  for (size_t link = 0; link < Links(); ++link)
+    if (NamesEffect(effect, link, plugins[link])) return link;
   return std::nullopt;
 }
 
@@ -81,5 +93,7 @@ AddressValues LiveChain::Addresses() const {
   for (size_t link = 0; link < Links(); ++link)
     for (const ParameterInfo& p : PluginOf(link).Parameters())
       if (Controllable(p)) all.push_back({"/" + std::to_string(link + 1) + "/" + OscName(p.name), Value({link, p.index})});
+  for (size_t link = 0; link < Links(); ++link)  // a lost plugin's link, with the frame (from 1) it was lost in
+    if (Lost(link)) all.push_back({"/" + std::to_string(link + 1) + "/lost", LastLoss(link)->frame + 1.0f});
   return all;
 }

@@ -3,7 +3,10 @@
 // the defaults, then the settings, the panel's and the controllers' changes,
 // which the chain sends again before every frame (a plugin's own read-back may
 // differ: counts come back quantised). The panel starts from these values.
-// A bypassed link passes its input through (EffectChain::SetBypassed).
+// A bypassed link passes its input through (EffectChain::SetBypassed). Its
+// isolated plugins run in child processes of their own: one that crashes or
+// hangs is lost, its link passes its input through and it restarts (Chain.h),
+// and Restart brings it back by hand with the values set.
 //
 //   LiveChain chain({tunnel, blur}, settings, {640, 360}, {30, 120});
 //   chain.Set({1, 0}, 0.5f);                            // Blur's first parameter
@@ -31,7 +34,8 @@ bool Controllable(const ParameterInfo& p);
 class LiveChain {
  public:
   // Throws as EffectChain does (an unknown plugin, parameter or value).
-  LiveChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings, Size size, Tempo tempo);
+  LiveChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings, Size size, Tempo tempo,
+            Isolate isolate = Isolate::kNone, const Isolation& isolation = {});
 
   size_t Links() const { return plugins.size(); }
   const std::vector<std::string>& Plugins() const { return plugins; }
@@ -42,8 +46,8 @@ class LiveChain {
   const std::vector<float>& Values(size_t link) const { return values.at(link); }
   const std::string& Text(ParameterRef p) const { return texts.at(p.link).at(p.index); }
 
-  // From the next frame on. The instance is told at once as well (unless
-  // bypassed), so that the panel's display texts follow a change while the
+  // From the next frame on. The instance is told at once as well (when its
+  // link plays), so that the panel's display texts follow a change while the
   // session is paused.
   void Set(ParameterRef p, float value);
   void SetText(ParameterRef p, const std::string& text);
@@ -54,6 +58,13 @@ class LiveChain {
   RenderTarget& Output() { return chain->Output(); }
   void SetBypassed(size_t link, bool bypassed) { chain->SetBypassed(link, bypassed); }
   bool Bypassed(size_t link) const { return chain->Bypassed(link); }
+  bool Isolated(size_t link) const { return chain->Isolated(link); }
+  // A lost plugin's link (its last loss says how and when) until it restarts.
+  bool Lost(size_t link) const { return chain->Lost(link); }
+  const PluginLoss* LastLoss(size_t link) const { return chain->LastLoss(link); }
+  void Restart(size_t link) { chain->Restart(link); }
+  // The plugin's display text, when its link plays.
+  std::optional<std::string> Display(ParameterRef p);
   // Every effect's values, for WritePreset.
   std::vector<PresetValues> PresetValuesOf() const;
   void Resize(Size size) { chain->Resize(size.width, size.height); }
@@ -63,6 +74,8 @@ class LiveChain {
   std::string NameOf(ParameterRef p) const;
   // The controllable parameter an OSC address names, and every address with its value.
   std::optional<ParameterRef> Addressed(const std::string& address) const;
+  // The link an OSC address's EFFECT names.
+  std::optional<size_t> Link(const std::string& effect) const;
   AddressValues Addresses() const;
 
  private:

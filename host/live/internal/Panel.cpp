@@ -24,6 +24,11 @@ std::string Escaped(const std::string& text) {
   return escaped;
 }
 
+// Where ImGui drew the last item.
+WidgetArea LastItemArea() {
+  return {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y};
+}
+
 std::string MappingLabel(const MidiMap& midi, const std::string& name) {
   if (midi.Learning() == name) return "   [move a control]";
   const MidiMapping* mapping = midi.Find(name);
@@ -126,6 +131,7 @@ void Panel::Reset(LiveSession& session) {
   areas.clear();
   for (size_t link = 0; link < chain.Links(); ++link)
     areas.emplace_back(chain.PluginOf(link).Parameters().size(), WidgetArea{0, 0, 0, 0});
+  restartAreas.assign(chain.Links(), {});
 }
 
 void Panel::Draw(LiveSession& session) {
@@ -151,20 +157,35 @@ void Panel::Draw(LiveSession& session) {
 }
 
 // One effect's parameters as they are; a chain's under a collapsible header
-// per link, each with its bypass switch.
+// per link, each with its bypass switch. A lost plugin's link says so first.
 void Panel::DrawChain(LiveSession& session) {
   LiveChain& chain = session.Chain();
-  if (chain.Links() == 1) return DrawParameters(session, 0);
   for (size_t link = 0; link < chain.Links(); ++link) {
     ImGui::PushID(static_cast<int>(link));
-    bool bypassed = chain.Bypassed(link);
-    if (ImGui::Checkbox("Bypass", &bypassed)) chain.SetBypassed(link, bypassed);
-    ImGui::SameLine();
-    const std::string title = std::to_string(link + 1) + "  " + PluginStem(chain.Plugins()[link]);
-    const bool open = ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+    DrawLoss(session, link);
+    bool open = true;
+    if (chain.Links() > 1) {
+      bool bypassed = chain.Bypassed(link);
+      if (ImGui::Checkbox("Bypass", &bypassed)) chain.SetBypassed(link, bypassed);
+      ImGui::SameLine();
+      const std::string title = std::to_string(link + 1) + "  " + PluginStem(chain.Plugins()[link]);
+      open = ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+    }
     ImGui::PopID();
     if (open) DrawParameters(session, link);
   }
+}
+
+// "QZBlur crashed with SIGSEGV at frame 20" and its Restart button, while the link's plugin is lost.
+void Panel::DrawLoss(LiveSession& session, size_t link) {
+  LiveChain& chain = session.Chain();
+  restartAreas[link] = {};
+  if (!chain.Lost(link)) return;
+  const PluginLoss& loss = *chain.LastLoss(link);
+  ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s %s at frame %d", PluginStem(chain.Plugins()[link]).c_str(),
+                     loss.how.c_str(), loss.frame + 1);
+  if (ImGui::Button("Restart")) session.Restart(link);
+  restartAreas[link] = LastItemArea();
 }
 
 // Every built effect of the list, through the one lookup of plugin files; or
@@ -230,8 +251,7 @@ void Panel::DrawParameters(LiveSession& session, size_t link) {
     for (FFUInt32 channel : w.parameters) values.push_back(chain.Value({link, channel}));
     const bool changed = DrawWidget(session, link, w, parameters, values);
     for (FFUInt32 channel : w.parameters)
-      areas[link][channel] = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
-                              ImGui::GetItemRectMax().y};
+      areas[link][channel] = LastItemArea();
     for (size_t c = 0; changed && c < w.parameters.size(); ++c) {
       session.GetControllers().Stop({link, w.parameters[c]});
       chain.Set({link, w.parameters[c]}, values[c]);
@@ -252,7 +272,7 @@ bool Panel::DrawWidget(LiveSession& session, size_t link, const PanelWidget& w,
   const ParameterRef ref{link, p.index};
   const char* label = w.label.c_str();
   // A bypassed plugin is not called at all, not even for its display texts.
-  const std::optional<std::string> shown = chain.Bypassed(link) ? std::nullopt : chain.InstanceOf(link).Display(p.index);
+  const std::optional<std::string> shown = chain.Display({link, p.index});
   const std::string display = shown.value_or("") + MappingLabel(session.GetControllers().Midi(), chain.NameOf(ref));
   float& value = values[0];
   bool changed = false;

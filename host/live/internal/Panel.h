@@ -2,7 +2,8 @@
 // operations: the effect picker, the rates, Pause, Step, Record, Screenshot,
 // the preset file, the size, the tempo, the status line, then one widget per
 // parameter (PanelModel.h), with MIDI learn on a widget's right-click menu; a
-// chain's effects each under a header of its own, with a bypass switch.
+// chain's effects each under a header of its own, with a bypass switch; a
+// lost plugin's link says how and when it was lost, with a Restart button.
 //
 //   panel.Reset(session);   // for the session's chain, after every new one
 //   panel.Draw(session);    // between Window::BeginFrame and EndFrame
@@ -28,6 +29,8 @@ class Panel {
   void Reset(LiveSession& session);
   void Draw(LiveSession& session);
   WidgetArea Widget(ParameterRef p) const { return areas.at(p.link).at(p.index); }
+  // A lost plugin's Restart button as last drawn (all 0 when not drawn).
+  WidgetArea RestartButton(size_t link) const { return restartAreas.at(link); }
 
  private:
   void DrawPicker(LiveSession& session);
@@ -35,6 +38,7 @@ class Panel {
   void DrawPresetControls(LiveSession& session);
   void DrawSizeControls(LiveSession& session);
   void DrawChain(LiveSession& session);
+  void DrawLoss(LiveSession& session, size_t link);
   void DrawParameters(LiveSession& session, size_t link);
   bool DrawWidget(LiveSession& session, size_t link, const PanelWidget& widget,
                   const std::vector<ParameterInfo>& parameters, std::vector<float>& values);
@@ -42,4 +46,5 @@ class Panel {
   char presetFile[512] = {}, pluginFile[512] = {};
   int sizeField[2] = {};  // the width and height, applied by Set size
   std::vector<std::vector<WidgetArea>> areas;  // by link and parameter
+  std::vector<WidgetArea> restartAreas;        // by link
 };
