@@ -69,6 +69,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
   CopyInto(pluginFile, FileName(options.plugin));
   sizeField[0] = size.width;
   sizeField[1] = size.height;
+  effect.chain->WarnUnusedInputs(options.input != "pattern", false);
   midiMap.SetMappings(options.mappings);
   if (options.oscPort >= 0) osc = std::make_unique<OscControl>(options.oscHost, options.oscPort, controls);
   if (options.midi) midi = std::make_unique<MidiControl>(*options.midi, controls);

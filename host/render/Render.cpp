@@ -207,6 +207,7 @@ void RequestStop() { stopRequested = 1; }
 
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
+  chain.WarnUnusedInputs(!job.input.empty(), !job.input2.empty());
   Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);
