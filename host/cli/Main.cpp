@@ -1,4 +1,4 @@
-// stargarden — renders any FFGL effect offline.
+// stargarden — renders any FFGL 1.x or 2.x effect offline and plays one live.
 //
 //   stargarden list [--json]
 //   stargarden info tunnel [--json]
@@ -55,7 +55,8 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 }
 
 // What the libraries report reaches the console here: results on standard
-// output, everything else on standard error.
+// output, everything else on standard error (a plugin's own lines too, so
+// they never mix with a result such as info --json).
 void PrintReport(Message kind, const std::string& text) {
   switch (kind) {
     case Message::kNote: std::printf("%s\n", text.c_str()); break;
@@ -64,6 +65,7 @@ void PrintReport(Message kind, const std::string& text) {
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
     case Message::kProgressEnd: std::fputc('\n', stderr); break;
+    case Message::kPluginLine: std::fprintf(stderr, "%s\n", text.c_str()); break;
   }
 }
 
@@ -99,6 +101,7 @@ void PluginCrashed(int signal) {
 // Everything the command line can hold, filled in by CLI11.
 struct Options {
   std::string pluginFolder = PluginFolder();
+  bool quietPlugins = false;
   bool json = false;
   std::string effect;                      // info and live
   std::string size, preset;                // render and live
@@ -115,11 +118,15 @@ struct Options {
   CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
 };
 
+// What info and live take: either generation of FFGL plugin.
+constexpr const char* kEffectHelp =
+    "Short name (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin file, FFGL 1.x or 2.x";
+
 void AddListAndInfo(CLI::App& app, Options& o) {
   o.list = app.add_subcommand("list", "The pack's effects and their plugin files");
   o.list->add_flag("--json", o.json, "One JSON document instead of text");
   o.info = app.add_subcommand("info", "Information record and parameters of an effect");
-  o.info->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  o.info->add_option("effect", o.effect, kEffectHelp)->required();
   o.info->add_flag("--json", o.json, "One JSON document instead of text, with the exact bytes of every name");
 }
 
@@ -127,7 +134,9 @@ void AddRender(CLI::App& app, Options& o) {
   CLI::App* render = o.render =
       app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
   RenderJob& job = o.job;
-  render->add_option("effects", o.effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+  render->add_option("effects", o.effects,
+                     "Short names (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin files, FFGL 1.x "
+                     "or 2.x: a chain, in order")
       ->required();
   render->add_option("--input,-i", o.input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
   render->add_option("--input2", o.input2, "A mixer's second input, the same forms (default 'pattern')");
@@ -162,7 +171,7 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
   LiveOptions& live = o.live;
   CLI::App* command = o.liveCommand =
       app.add_subcommand("live", "Play an effect in a window, with its parameters on a panel");
-  command->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  command->add_option("effect", o.effect, kEffectHelp)->required();
   command->add_option("--input,-i", live.input, "'pattern' (default), a file played in a loop, 'camera' "
                                                 "(/dev/video0) or 'camera:DEVICE'");
   command->add_option("--size,-s", o.size, "WIDTHxHEIGHT (default: the input's size, 640x360 for the pattern)");
@@ -273,13 +282,14 @@ void Run(CLI::App& app, Options& o) {
 int main(int argc, char** argv) {
   KeepFfmpegErrors();
   SetReporter(PrintReport);
-  CLI::App app{"stargarden — renders FFGL effects offline"};
+  CLI::App app{"stargarden — renders FFGL 1.x and 2.x effects offline and plays them live"};
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand
   Options options;
   app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: $STARGARDEN_PLUGINS, "
                                                     "else plugins/ beside stargarden, else "
                                                     "../lib/stargarden/plugins from it)");
+  app.add_flag("--quiet-plugins", options.quietPlugins, "Leave out the lines plugins log themselves");
   app.set_version_flag("--version", VersionReport, "The version, the FFGL API hosted and the libraries' versions");
   AddListAndInfo(app, options);
   AddRender(app, options);
@@ -290,6 +300,10 @@ int main(int argc, char** argv) {
     int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
+  if (options.quietPlugins)
+    SetReporter([](Message kind, const std::string& text) {
+      if (kind != Message::kPluginLine) PrintReport(kind, text);
+    });
   CatchSignals();
   try {
     Run(app, options);
