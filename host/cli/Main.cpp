@@ -10,8 +10,10 @@
 //   stargarden --version
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
-// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
-// a plugin that crashes during a frame ends it with exit status 2, its files removed.
+// Ctrl-C (or SIGTERM) stops a render or live, removes its unfinished files and
+// exits 130, within a short grace even while a plugin never returns (Watchdog.h);
+// a plugin that crashes during a frame, or runs past --plugin-timeout, ends it
+// with exit status 2, its files removed.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@
 #include "Render.h"
 #include "Report.h"
 #include "Version.h"
+#include "cli/Watchdog.h"
 
 namespace {
 
@@ -110,6 +113,8 @@ struct Options {
   std::string input = "pattern", input2 = "pattern";
   std::vector<std::string> effects;
   bool bench = false;
+  double renderPluginTimeout = 0;          // seconds; 0: no limit
+  double livePluginTimeout = kLivePluginTimeout;
   LiveOptions live;                        // live
   std::string midiPort;
   CLI::Option* midi = nullptr;
@@ -121,6 +126,16 @@ struct Options {
 // What info and live take: either generation of FFGL plugin.
 constexpr const char* kEffectHelp =
     "Short name (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin file, FFGL 1.x or 2.x";
+
+// --plugin-timeout of render and live.
+void AddPluginTimeout(CLI::App& command, double& seconds, const std::string& byDefault) {
+  command
+      .add_option("--plugin-timeout", seconds,
+                  "End the command when a plugin does not return from a frame within SECONDS (default: " +
+                      byDefault + ")")
+      ->option_text("SECONDS")
+      ->check(Number(0, false, 1e6, "a number of seconds above 0, at most 1000000"));
+}
 
 void AddListAndInfo(CLI::App& app, Options& o) {
   o.list = app.add_subcommand("list", "The pack's effects and their plugin files");
@@ -165,6 +180,7 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit");
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -193,6 +209,9 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
                       "the network play the session)");
   o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
                ->expected(0, 1);
+  char liveDefault[32];
+  std::snprintf(liveDefault, sizeof liveDefault, "%g", kLivePluginTimeout);
+  AddPluginTimeout(*command, o.livePluginTimeout, liveDefault);
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
@@ -204,7 +223,10 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
 // instead of the signal ending the command; a plugin's crash ends it (PluginCrashed).
 void CatchSignals() {
   for (int signal : {SIGINT, SIGTERM}) {
-    auto previous = std::signal(signal, [](int) { RequestStop(); });
+    auto previous = std::signal(signal, [](int) {
+      RequestStop();
+      Watchdog::Interrupt();
+    });
     if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
   }
   std::signal(SIGXFSZ, SIG_IGN);
@@ -262,6 +284,12 @@ void RunLiveCommand(Options& o) {
   RunLive(live);
 }
 
+// The seconds a plugin may take over a frame in this command; 0: no limit.
+double PluginTimeout(const CLI::App& app, const Options& o) {
+  if (app.got_subcommand(o.render)) return o.renderPluginTimeout;
+  return app.got_subcommand(o.liveCommand) ? o.livePluginTimeout : 0;
+}
+
 void Run(CLI::App& app, Options& o) {
   if (app.got_subcommand(o.list)) {
     List(o.pluginFolder, o.json);
@@ -305,14 +333,20 @@ int main(int argc, char** argv) {
       if (kind != Message::kPluginLine) PrintReport(kind, text);
     });
   CatchSignals();
-  try {
-    Run(app, options);
-  } catch (const Interrupted& e) {
-    std::fprintf(stderr, "\nstargarden: %s\n", e.what());
-    return 130;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stargarden: %s\n", e.what());
-    return 2;
-  }
-  return 0;
+  int status = 0;
+  std::string failure;
+  {
+    Watchdog watchdog(PluginTimeout(app, options));
+    try {
+      Run(app, options);
+    } catch (const Interrupted& e) {
+      status = 130;
+      failure = std::string("\nstargarden: ") + e.what();
+    } catch (const std::exception& e) {
+      status = 2;
+      failure = std::string("stargarden: ") + e.what();
+    }
+  }  // the watchdog has stopped: no other thread ends the command now
+  if (status != 0) std::fprintf(stderr, "%s\n", failure.c_str());
+  return status;
 }

@@ -15,6 +15,7 @@
 #include "PanelModel.h"
 #include "Presets.h"
 #include "Report.h"
+#include "render/Render.h"
 #include "Settings.h"
 
 namespace {
@@ -436,6 +437,7 @@ void RunLive(const LiveOptions& options) {
   LiveSession session(options);
   Clock::time_point start = Clock::now();
   for (int k = 0; options.frames == 0 || k < options.frames; ++k) {
+    if (StopRequested()) throw Interrupted();  // the recording in progress is removed
     if (k + 1 == options.frames && !options.screenshot.empty()) session.ScreenshotNextFrame(options.screenshot);
     if (!session.Frame()) break;
   }

@@ -177,7 +177,7 @@ struct RenderWork {
   // On this thread, where the context is current: upload, the effects, read-back.
   void Draw() {
     for (int k = 0; k < plan.frames; ++k) {
-      if (stopRequested) throw Interrupted();
+      if (StopRequested()) throw Interrupted();
       InputFrame* in = decoded.ToUse();
       if (!in) break;
       Clock::time_point step = Clock::now();
@@ -204,6 +204,8 @@ struct RenderWork {
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
+
+bool StopRequested() { return stopRequested; }
 
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
