@@ -112,7 +112,7 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
 }
 
 void EffectChain::WarnUnusedPictures() const {
-  std::string before;  // "tunnel, QZPassThrough"
+  std::string before;  // "QZTunnel, QZPassThrough"
   for (const Link& link : links) {
     const std::string name = PluginStem(link.plugin->Path());
     if (link.inputs == 0 && !before.empty())
