@@ -1,4 +1,4 @@
-// stargarden — renders any FFGL effect offline.
+// stargarden — renders any FFGL 1.x or 2.x effect offline and plays one live.
 //
 //   stargarden list [--json]
 //   stargarden info tunnel [--json]
@@ -10,8 +10,10 @@
 //   stargarden --version
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
-// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
-// a plugin that crashes during a frame ends it with exit status 2, its files removed.
+// Ctrl-C (or SIGTERM) stops a render or live, removes its unfinished files and
+// exits 130, within a short grace even while a plugin never returns (Watchdog.h);
+// a plugin that crashes during a frame, or runs past --plugin-timeout, ends it
+// with exit status 2, its files removed.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "cli/Arguments.h"
 #include "cli/Describe.h"
 #include "cli/Version.h"
+#include "cli/Watchdog.h"
 #include "core/GlContext.h"
 #include "core/PluginCrash.h"
 #include "core/Report.h"
@@ -54,7 +57,8 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 }
 
 // What the libraries report reaches the console here: results on standard
-// output, everything else on standard error.
+// output, everything else on standard error (a plugin's own lines too, so
+// they never mix with a result such as info --json).
 void PrintReport(Message kind, const std::string& text) {
   switch (kind) {
     case Message::kNote: std::printf("%s\n", text.c_str()); break;
@@ -63,6 +67,7 @@ void PrintReport(Message kind, const std::string& text) {
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
     case Message::kProgressEnd: std::fputc('\n', stderr); break;
+    case Message::kPluginLine: std::fprintf(stderr, "%s\n", text.c_str()); break;
   }
 }
 
@@ -98,6 +103,7 @@ void PluginCrashed(int signal) {
 // Everything the command line can hold, filled in by CLI11.
 struct Options {
   std::string pluginFolder = PluginFolder();
+  bool quietPlugins = false;
   bool json = false;
   std::string effect;                      // info
   std::string size, preset;                // render and live
@@ -106,6 +112,8 @@ struct Options {
   std::string input = "pattern", input2 = "pattern";
   std::vector<std::string> effects;        // render and live
   bool bench = false;
+  double renderPluginTimeout = 0;          // seconds; 0: no limit
+  double livePluginTimeout = kLivePluginTimeout;
   LiveOptions live;                        // live
   std::string midiPort;
   CLI::Option* midi = nullptr;
@@ -114,11 +122,25 @@ struct Options {
   CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
 };
 
+// What info and live take: either generation of FFGL plugin.
+constexpr const char* kEffectHelp =
+    "Short name (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin file, FFGL 1.x or 2.x";
+
+// --plugin-timeout of render and live.
+void AddPluginTimeout(CLI::App& command, double& seconds, const std::string& byDefault) {
+  command
+      .add_option("--plugin-timeout", seconds,
+                  "End the command when a plugin does not return from a frame within SECONDS (default: " +
+                      byDefault + ")")
+      ->option_text("SECONDS")
+      ->check(Number(0, false, 1e6, "a number of seconds above 0, at most 1000000"));
+}
+
 void AddListAndInfo(CLI::App& app, Options& o) {
   o.list = app.add_subcommand("list", "The pack's effects and their plugin files");
   o.list->add_flag("--json", o.json, "One JSON document instead of text");
   o.info = app.add_subcommand("info", "Information record and parameters of an effect");
-  o.info->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  o.info->add_option("effect", o.effect, kEffectHelp)->required();
   o.info->add_flag("--json", o.json, "One JSON document instead of text, with the exact bytes of every name");
 }
 
@@ -126,7 +148,9 @@ void AddRender(CLI::App& app, Options& o) {
   CLI::App* render = o.render =
       app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
   RenderJob& job = o.job;
-  render->add_option("effects", o.effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+  render->add_option("effects", o.effects,
+                     "Short names (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin files, FFGL 1.x "
+                     "or 2.x: a chain, in order")
       ->required();
   render->add_option("--input,-i", o.input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
   render->add_option("--input2", o.input2, "A mixer's second input, the same forms (default 'pattern')");
@@ -155,6 +179,7 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit");
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -185,6 +210,9 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
                       "the network play the session)");
   o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
                ->expected(0, 1);
+  char liveDefault[32];
+  std::snprintf(liveDefault, sizeof liveDefault, "%g", kLivePluginTimeout);
+  AddPluginTimeout(*command, o.livePluginTimeout, liveDefault);
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
@@ -196,7 +224,10 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
 // instead of the signal ending the command; a plugin's crash ends it (PluginCrashed).
 void CatchSignals() {
   for (int signal : {SIGINT, SIGTERM}) {
-    auto previous = std::signal(signal, [](int) { RequestStop(); });
+    auto previous = std::signal(signal, [](int) {
+      RequestStop();
+      Watchdog::Interrupt();
+    });
     if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
   }
   std::signal(SIGXFSZ, SIG_IGN);
@@ -255,6 +286,12 @@ void RunLiveCommand(Options& o) {
   RunLive(live);
 }
 
+// The seconds a plugin may take over a frame in this command; 0: no limit.
+double PluginTimeout(const CLI::App& app, const Options& o) {
+  if (app.got_subcommand(o.render)) return o.renderPluginTimeout;
+  return app.got_subcommand(o.liveCommand) ? o.livePluginTimeout : 0;
+}
+
 void Run(CLI::App& app, Options& o) {
   if (app.got_subcommand(o.list)) {
     List(o.pluginFolder, o.json);
@@ -275,13 +312,14 @@ void Run(CLI::App& app, Options& o) {
 int main(int argc, char** argv) {
   KeepFfmpegErrors();
   SetReporter(PrintReport);
-  CLI::App app{"stargarden — renders FFGL effects offline"};
+  CLI::App app{"stargarden — renders FFGL 1.x and 2.x effects offline and plays them live"};
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand
   Options options;
   app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: $STARGARDEN_PLUGINS, "
                                                     "else plugins/ beside stargarden, else "
                                                     "../lib/stargarden/plugins from it)");
+  app.add_flag("--quiet-plugins", options.quietPlugins, "Leave out the lines plugins log themselves");
   app.set_version_flag("--version", VersionReport, "The version, the FFGL API hosted and the libraries' versions");
   AddListAndInfo(app, options);
   AddRender(app, options);
@@ -292,15 +330,25 @@ int main(int argc, char** argv) {
     int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
+  if (options.quietPlugins)
+    SetReporter([](Message kind, const std::string& text) {
+      if (kind != Message::kPluginLine) PrintReport(kind, text);
+    });
   CatchSignals();
-  try {
-    Run(app, options);
-  } catch (const Interrupted& e) {
-    std::fprintf(stderr, "\nstargarden: %s\n", e.what());
-    return 130;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stargarden: %s\n", e.what());
-    return 2;
-  }
-  return 0;
+  int status = 0;
+  std::string failure;
+  {
+    Watchdog watchdog(PluginTimeout(app, options));
+    try {
+      Run(app, options);
+    } catch (const Interrupted& e) {
+      status = 130;
+      failure = std::string("\nstargarden: ") + e.what();
+    } catch (const std::exception& e) {
+      status = 2;
+      failure = std::string("stargarden: ") + e.what();
+    }
+  }  // the watchdog has stopped: no other thread ends the command now
+  if (status != 0) std::fprintf(stderr, "%s\n", failure.c_str());
+  return status;
 }

@@ -9,6 +9,7 @@
 #include "core/Report.h"
 #include "live/Presets.h"
 #include "render/Effects.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       controllers(options, fps),
       pacer(fps, options.frames == 0 && !input.IsCamera()) {
   for (size_t link : options.bypassed) chain->SetBypassed(link, true);
+  chain->WarnUnusedInput(options.input != "pattern");
   panel.Reset(*this);
 }
 
@@ -192,6 +194,7 @@ void RunLive(const LiveOptions& options) {
   LiveSession session(options);
   const FramePacer::Clock::time_point start = FramePacer::Clock::now();
   for (int k = 0; options.frames == 0 || k < options.frames; ++k) {
+    if (StopRequested()) throw Interrupted();  // the recording in progress is removed
     if (k + 1 == options.frames && !options.screenshot.empty()) session.ScreenshotNextFrame(options.screenshot);
     if (!session.Frame()) break;
   }

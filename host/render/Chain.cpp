@@ -108,6 +108,25 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
   }
   for (const Setting& s : wanted)
     for (const BoundSetting& bound : Bind(s)) settings.push_back(bound);
+  WarnUnusedPictures();
+}
+
+void EffectChain::WarnUnusedPictures() const {
+  std::string before;  // "QZTunnel, QZPassThrough"
+  for (const Link& link : links) {
+    const std::string name = PluginStem(link.plugin->Path());
+    if (link.inputs == 0 && !before.empty())
+      Report(Message::kWarning, name + " is a source and draws without an input: the pictures of " + before +
+                                    " before it are not used");
+    before += (before.empty() ? "" : ", ") + name;
+  }
+}
+
+void EffectChain::WarnUnusedInputs(bool input, bool second) const {
+  if (input && links.front().inputs == 0)
+    Report(Message::kWarning, "--input is not used: the chain starts with " + PluginStem(links.front().plugin->Path()) +
+                                  ", a source, which draws without an input");
+  if (second && !NeedsSecondInput()) Report(Message::kWarning, "--input2 is not used: no effect of the chain is a mixer");
 }
 
 EffectChain::~EffectChain() = default;

@@ -52,12 +52,16 @@ class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
   // every setting to its effect and parameter, and warns (Report.h) of
-  // values outside FFGL's 0..1. Throws UsageError or PluginError.
+  // values outside FFGL's 0..1 and of a source after other effects, whose
+  // pictures it does not use. Throws UsageError or PluginError.
   EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings,
               const InputLimit& limit = kRenderInputs);
   ~EffectChain();
 
   bool NeedsSecondInput() const;
+  // Warns of each input given that no effect uses: the input (--input) when
+  // the chain starts with a source, the second (--input2) when it has no mixer.
+  void WarnUnusedInputs(bool input, bool second) const;
   // Instantiates every effect for pictures of width × height.
   void Start(int width, int height, bool powerOfTwoTextures, Tempo tempo);
   // A new picture size between frames: every target anew, each 2.x plugin
@@ -111,6 +115,7 @@ class EffectChain {
   };
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
+  void WarnUnusedPictures() const;
   std::vector<BoundSetting> Bind(const Setting& setting) const;
   void Replace(BoundSetting s);
   void Send(const BoundSetting& s, int frame, int frames);

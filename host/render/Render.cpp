@@ -177,7 +177,7 @@ struct RenderWork {
   // On this thread, where the context is current: upload, the effects, read-back.
   void Draw() {
     for (int k = 0; k < plan.frames; ++k) {
-      if (stopRequested) throw Interrupted();
+      if (StopRequested()) throw Interrupted();
       InputFrame* in = decoded.ToUse();
       if (!in) break;
       Clock::time_point step = Clock::now();
@@ -205,9 +205,12 @@ struct RenderWork {
 
 void RequestStop() { stopRequested = 1; }
 
+bool StopRequested() { return stopRequested; }
+
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
   for (size_t link : job.bypassed) chain.SetBypassed(link, true);
+  chain.WarnUnusedInputs(!job.input.empty(), !job.input2.empty());
   Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);

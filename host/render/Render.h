@@ -60,6 +60,8 @@ std::string BenchReport(const RenderResult& result);
 // Safe to call from a signal handler: the running render stops before its next
 // frame by throwing Interrupted, which removes its unfinished files on the way out.
 void RequestStop();
+// Whether a stop was requested: live stops the same way.
+bool StopRequested();
 struct Interrupted : std::runtime_error {
   Interrupted() : std::runtime_error("interrupted") {}
 };

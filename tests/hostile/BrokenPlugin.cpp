@@ -2,14 +2,17 @@
 // With CRASH_IN_GETINFO FF_GETINFO writes through a null pointer, with
 // HANG_IN_GETINFO it never returns; with NO_PLUGMAIN the library exports no
 // entry point at all. With SIGNAL_IN_FRAME (a signal number) it is an effect
-// that draws nothing for two frames and dies of that signal in the third.
-// Otherwise they answer like an effect with no parameters.
+// that draws nothing for two frames and dies of that signal in the third;
+// with HANG_IN_FRAME one that never returns from the third, once it has
+// written "hang" on standard output. Otherwise they answer like an effect with
+// no parameters.
 #include <signal.h>
 #include <unistd.h>
 
 #include "FFGL.h"
 
-#ifdef SIGNAL_IN_FRAME
+#if defined(SIGNAL_IN_FRAME) || defined(HANG_IN_FRAME)
+#define BREAKS_IN_FRAME
 namespace {
 PluginInfoStruct info{1, 500, {'Q', 'Z', 'B', 'K'}, "QZBroken", FF_EFFECT};
 int frames = 0;
@@ -28,14 +31,19 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
 #ifdef HANG_IN_GETINFO
       for (;;) pause();
 #endif
-#ifdef SIGNAL_IN_FRAME
+#ifdef BREAKS_IN_FRAME
       return MixedPointer(&info);
     case FF_INSTANTIATEGL: return MixedPointer(&info);
     case FF_DEINSTANTIATEGL: return MixedValue(FF_SUCCESS);
     case FF_PROCESSOPENGL:
       if (++frames < 3) return MixedValue(FF_SUCCESS);
+#ifdef HANG_IN_FRAME
+      if (write(STDOUT_FILENO, "hang\n", 5) == 5)
+        for (;;) pause();  // a signal handler returns here
+#else
       if (SIGNAL_IN_FRAME == SIGSEGV) *static_cast<volatile int*>(nullptr) = 1;
       raise(SIGNAL_IN_FRAME);
+#endif
       return MixedValue(FF_FAIL);
 #endif
       return MixedValue(FF_FAIL);
