@@ -182,6 +182,13 @@ CoreVideoPass::~CoreVideoPass() {
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
+void CoreVideoPass::FastSquarePoints() {
+  if (!pointSprites || target || !glViewportIndexedf) return;
+  constexpr float kSubpixel = 1.0f / 256;
+  glDisable(GL_POINT_SPRITE);
+  glViewportIndexedf(0, viewport[0] - kSubpixel, viewport[1] - kSubpixel, viewport[2], viewport[3]);
+}
+
 float CorePointSize(float size, bool smoothed, bool disc) {
   if (disc) return std::max(size, 2.0f);
   return smoothed ? size : std::max(std::round(size), 1.0f);

@@ -77,6 +77,14 @@ class CoreVideoPass {
   bool Multisampled() const { return target != nullptr; }
   int ViewportWidth() const { return viewport[2]; }
   int ViewportHeight() const { return viewport[3]; }
+  // For points of whole-pixel sizes whose program reads no gl_PointCoord, in
+  // a pass that is not multisampled: in a compatibility context they are drawn
+  // as squares around their rounded centres (sprites off) with the viewport
+  // 1/256 pixel lower left, which covers exactly the pixels the sprites cover
+  // where positions are snapped to 1/256 pixel, as in Mesa's llvmpipe; there
+  // such squares are filled as rectangles, sprites as pairs of triangles at
+  // several times the cost. The core profile has sprites only.
+  void FastSquarePoints();
 
  private:
   GLuint hostFramebuffer;

@@ -63,7 +63,7 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 // where DeInitGL finds it.
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
-  if (!CreateLatticeAndRecords() || !BuildProgram(kVertexShader, kFragmentShader)) return FF_FAIL;
+  if (!CreateLatticeAndRecords() || !BuildProgram(program, kVertexShader, kFragmentShader)) return FF_FAIL;
   if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
   CreateNoise();
   return FF_SUCCESS;
@@ -77,16 +77,20 @@ bool QZArrayVoxels::CreateLatticeAndRecords() {
   return noise != nullptr;
 }
 
-bool QZArrayVoxels::BuildProgram(const char* vertexSource, const char* fragmentSource) {
-  return SetUpShader(extensions, shader,
-                     {vertexSource, fragmentSource, nullptr, nullptr,
-                      {{"inputTexture", &inputTextureLocation, 0},
-                       {"zCoord", &zCoordLocation},
-                       {"alpha", &alphaLocation},
-                       {"light", &lightLocation},
-                       {"frame", &frameLocation},
-                       {"randomize", &randomizeLocation},
-                       {"randTexture", &randTextureLocation, 1}}});
+bool QZArrayVoxels::BuildProgram(Program& built, const char* vertexSource, const char* fragmentSource) {
+  if (!SetUpShader(extensions, built.shader,
+                   {vertexSource, fragmentSource, nullptr, nullptr,
+                    {{"inputTexture", &built.inputTexture, 0},
+                     {"zCoord", &built.zCoord},
+                     {"alpha", &built.alpha},
+                     {"light", &built.light},
+                     {"frame", &built.frame},
+                     {"randomize", &built.randomize},
+                     {"randTexture", &built.randTexture, 1}}}))
+    return false;
+  built.projection = built.shader.FindUniform("projection");
+  built.modelview = built.shader.FindUniform("modelview");
+  return true;
 }
 
 void QZArrayVoxels::CreateNoise() {
@@ -95,7 +99,7 @@ void QZArrayVoxels::CreateNoise() {
 }
 
 FFResult QZArrayVoxels::DeInitGL() {
-  shader.FreeGLResources();
+  program.shader.FreeGLResources();
   DeleteBuffer(pointLattice);
   history.ReleaseHistory();
   randomTexture.Delete();
@@ -110,7 +114,7 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
                           Flush::kNone});
 
   PrepareFrame(SetProjection(fov));
-  shader.BindShader();
+  program.shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
   if (RoundPoints()) glEnable(GL_POINT_SMOOTH);
   glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -125,7 +129,7 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
   glVertexPointer(2, GL_FLOAT, sizeof(voxels::LatticePoint), nullptr);
-  DrawLayers();
+  DrawLayers(program);
 
   if (freeze) history.AdvanceWriteIndex();
   return FF_SUCCESS;  // the pass puts the program, arrays, blending, point smoothing and textures back
@@ -163,29 +167,29 @@ void QZArrayVoxels::BuildLattice() {
 }
 
 // Draws layer after layer, front first, each from its slot's frame and record.
-void QZArrayVoxels::DrawLayers() {
+void QZArrayVoxels::DrawLayers(const Program& drawing) {
   const int layerCount = voxels::ComputeLayers({placement.countZ, history.writeIndex, freeze, fade}, layers);
   const int points = voxels::LatticePointCount({placement.countX, placement.countY});
   for (int i = 0; i < layerCount; ++i) {
-    ApplySnapshot(layers[i].slot);
-    glUniform1f(zCoordLocation, layers[i].z);
-    glUniform1f(alphaLocation, layers[i].alpha);
+    ApplySnapshot(drawing, layers[i].slot);
+    glUniform1f(drawing.zCoord, layers[i].z);
+    glUniform1f(drawing.alpha, layers[i].alpha);
     glDrawArrays(GL_POINTS, 0, points);
   }
 }
 
 // A slot never drawn yet shows this frame, with this frame's placement.
-void QZArrayVoxels::ApplySnapshot(int slot) {
+void QZArrayVoxels::ApplySnapshot(const Program& drawing, int slot) {
   const int k = voxels::ResolveSlot(snapshots, slot, history.writeIndex);
   const voxels::SlotSnapshot& r = snapshots[k];
   glPointSize(r.pointSize);
-  glUniform1f(randomizeLocation, r.noiseAmplitude);
-  glUniform1f(lightLocation, r.lightFactor);
-  glUniform1f(frameLocation, history.SliceCoordinate(k));
-  LoadPlacement(r);
+  glUniform1f(drawing.randomize, r.noiseAmplitude);
+  glUniform1f(drawing.light, r.lightFactor);
+  glUniform1f(drawing.frame, history.SliceCoordinate(k));
+  LoadPlacement(drawing, r);
 }
 
-void QZArrayVoxels::LoadPlacement(const voxels::SlotSnapshot& r) {
+void QZArrayVoxels::LoadPlacement(const Program&, const voxels::SlotSnapshot& r) {
   GlMatrix modelview(GL_MODELVIEW);
   voxels::LoadPlacement(modelview, r);
 }
