@@ -79,6 +79,11 @@ class CorePassGl : public GlTest {
       glPointSize(size);
       glDrawArrays(GL_POINTS, 0, kGrid * kGrid);
     }
+    // The host's viewport again, to the fraction, and sprites off as they were.
+    float viewport[4] = {};
+    glGetFloatv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<float>(viewport, viewport + 4), (std::vector<float>{0, 0, kSide, kSide}));
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
     return target.Read();
   }
 
@@ -99,8 +104,6 @@ TEST_F(CorePassGl, FastSquarePointsCoverExactlyThePixelsSpritesCover) {
     EXPECT_GE(lit, static_cast<size_t>(size * size) * kGrid * kGrid);  // every point drawn whole
     EXPECT_EQ(0, memcmp(asSprites.data(), asSquares.data(), asSprites.size() * sizeof(Rgba)));
   }
-  int viewport[4] = {0, 0, kSide, kSide};
-  ExpectDefaultGlState(target.Framebuffer(), viewport);
 }
 
 }  // namespace
