@@ -77,7 +77,6 @@ FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
   ReleaseBoxBuffers();
-  history.ReleaseHistory();
   return FF_SUCCESS;
 }
 

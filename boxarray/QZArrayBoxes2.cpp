@@ -63,11 +63,7 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayBoxes2::DeInitGL() {
   shader.FreeGLResources();
-  quads.Release();
   ReleaseBoxBuffers();
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
   return FF_SUCCESS;
 }
 

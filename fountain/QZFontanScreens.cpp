@@ -118,7 +118,6 @@ FFResult QZFontanScreens::DeInitGL() {
   glReady = false;
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   ring.reset();
   printf("... QZFontanScreens::DeInitGL complete!\n");
   fflush(stdout);

@@ -172,8 +172,6 @@ FFResult QZMultiSphere2::DeInitGL() {
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   vertexArray = 0;
   DeleteBuffersAndNoise();
-  core.ReleaseTarget(multisample);
-  core.Release();
   return FF_SUCCESS;
 }
 

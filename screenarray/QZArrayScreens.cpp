@@ -84,7 +84,6 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
 FFResult QZArrayScreens::DeInitGL() {
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   return FF_SUCCESS;
 }
 

@@ -77,16 +77,6 @@ FFResult QZArrayScreens2::InitGL(const FFGLViewportStruct*) {
   return created ? FF_SUCCESS : FF_FAIL;
 }
 
-FFResult QZArrayScreens2::DeInitGL() {
-  shader.FreeGLResources();
-  quads.Release();
-  DeleteBuffer(vertexBuffer);
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
-  return FF_SUCCESS;
-}
-
 FFResult QZArrayScreens2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   if (!HasInputTexture(*frame)) return FF_FAIL;
   const FFGLTextureStruct& input = *frame->inputTextures[0];

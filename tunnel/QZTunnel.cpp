@@ -79,7 +79,6 @@ FFResult QZTunnel::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   // "DenitGL" as the tunnel has always printed it: kept exactly on purpose.
   printf("...QZTunnel::DenitGL complete!\n");
   fflush(stdout);

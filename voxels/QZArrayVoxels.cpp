@@ -101,7 +101,6 @@ void QZArrayVoxels::CreateNoise() {
 FFResult QZArrayVoxels::DeInitGL() {
   program.shader.FreeGLResources();
   DeleteBuffer(pointLattice);
-  history.ReleaseHistory();
   randomTexture.Delete();
   noise.reset();
   return FF_SUCCESS;

@@ -68,17 +68,10 @@ FFResult QZArrayVoxels2::InitGL(const FFGLViewportStruct*) {
 }
 
 FFResult QZArrayVoxels2::DeInitGL() {
-  program.shader.FreeGLResources();
   discProgram.shader.FreeGLResources();
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   vertexArray = 0;
-  DeleteBuffer(pointLattice);
-  randomTexture.Delete();
-  noise.reset();
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
-  return FF_SUCCESS;
+  return QZArrayVoxels::DeInitGL();
 }
 
 FFResult QZArrayVoxels2::ProcessOpenGL(ProcessOpenGLStruct* frame) {

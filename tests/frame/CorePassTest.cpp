@@ -61,7 +61,6 @@ class CorePassGl : public GlTest {
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteProgram(program);
-    core.Release();
   }
 
   // The points of one size drawn in a pass, as sprites or as fast squares;
