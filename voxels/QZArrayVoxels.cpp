@@ -12,14 +12,35 @@ namespace {
 
 // Each point samples the history slice of its layer and the noise at its own
 // place in the unit square, takes the layer's alpha and is pushed by the noise.
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "uniform float light;uniform float frame;uniform float alpha;uniform float zCoord;uniform float randomize;"
-    "uniform sampler2D randTexture;uniform sampler3D inputTexture;varying vec4 c;void main(){  vec4 pos = gl_Vertex;"
-    "  pos[2] = zCoord;  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);  vec4 pRand = texture2D(randTexture, "
-    "texcoord);\t c = texture3D(inputTexture, vec3(texcoord[0], texcoord[1], frame));  c[0] *= light;  c[1] *= "
-    "light;  c[2] *= light;  c[3] = alpha;  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;  gl_Position = "
-    "gl_ProjectionMatrix * gl_ModelViewMatrix * pos;}";
-const char* const kFragmentShader = "varying vec4 c;void main() {  gl_FragColor = c;}";
+    R"(uniform float light;)"
+    R"(uniform float frame;)"
+    R"(uniform float alpha;)"
+    R"(uniform float zCoord;)"
+    R"(uniform float randomize;)"
+    R"(uniform sampler2D randTexture;)"
+    R"(uniform sampler3D inputTexture;)"
+    R"(varying vec4 c;)"
+    R"(void main(){)"
+    R"(  vec4 pos = gl_Vertex;)"
+    R"(  pos[2] = zCoord;)"
+    R"(  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);)"
+    R"(  vec4 pRand = texture2D(randTexture, texcoord);)"
+    "\t" R"( c = texture3D(inputTexture, vec3(texcoord[0], texcoord[1], frame));)"
+    R"(  c[0] *= light;)"
+    R"(  c[1] *= light;)"
+    R"(  c[2] *= light;)"
+    R"(  c[3] = alpha;)"
+    R"(  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;)"
+    R"(  gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * pos;)"
+    R"(})";
+const char* const kFragmentShader =
+    R"(varying vec4 c;)"
+    R"(void main() {)"
+    R"(  gl_FragColor = c;)"
+    R"(})";
 
 constexpr int kCountXYRange = voxels::kMaxPointsPerAxis - 1;  // counts 1..500
 constexpr int kCountZRange = voxels::kMaxLayers - 1;          // counts 1..128
@@ -28,7 +49,7 @@ constexpr int kSeedRange = 32767;
 }  // namespace
 
 QZArrayVoxels::QZArrayVoxels() {
-  voxels::SnapshotSettings& p = placement;
+  snapshot::SnapshotSettings& p = placement;
   DeclareParameters({
       // "Point Size", capital S, is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kPointSize, "Point Size", 0.25f, p.pointSize),
@@ -64,7 +85,7 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
   if (!CreateLatticeAndRecords() || !BuildProgram(program, kVertexShader, kFragmentShader)) return FF_FAIL;
-  if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
+  if (!history.CreateHistory(256, 256, snapshot::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
   CreateNoise();
   return FF_SUCCESS;
 }
@@ -72,8 +93,8 @@ FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
 bool QZArrayVoxels::CreateLatticeAndRecords() {
   CreateBuffer(pointLattice, GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes);
   latticeDirty = true;  // a new buffer holds no points yet
-  for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
-  noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
+  for (snapshot::SlotSnapshot& record : snapshots) record.valid = 0;
+  noise.reset(new (std::nothrow) uint8_t[noise::kRandomTextureBytes]);
   return noise != nullptr;
 }
 
@@ -94,8 +115,8 @@ bool QZArrayVoxels::BuildProgram(Program& built, const char* vertexSource, const
 }
 
 void QZArrayVoxels::CreateNoise() {
-  randomTexture.Create(voxels::ActiveUnit::kLeave);
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+  randomTexture.Create(noise::ActiveUnit::kLeave);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), noise::ActiveUnit::kLeave);
 }
 
 FFResult QZArrayVoxels::DeInitGL() {
@@ -130,18 +151,18 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glVertexPointer(2, GL_FLOAT, sizeof(voxels::LatticePoint), nullptr);
   DrawLayers(program);
 
-  if (freeze) history.AdvanceWriteIndex();
+  AdvanceHistory();
   return FF_SUCCESS;  // the pass puts the program, arrays, blending, point smoothing and textures back
 }
 
 void QZArrayVoxels::PrepareFrame(double nearPlane) {
-  placement.viewerDistance = voxels::ViewerDistance(nearPlane);
-  snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
+  placement.viewerDistance = snapshot::ViewerDistance(nearPlane);
+  snapshots[history.writeIndex] = snapshot::ComputeSnapshot(placement);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   SetBlendEquation();
   BuildLattice();
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), noise::ActiveUnit::kLeave);
 }
 
 // Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
@@ -151,6 +172,13 @@ void QZArrayVoxels::PrepareFrame(double nearPlane) {
 void QZArrayVoxels::SetBlendEquation() const {
   const float scaled = 3.0f * blendType;
   glBlendEquation(scaled > 2.0f ? GL_FUNC_SUBTRACT : scaled > 1.0f ? GL_MAX : GL_FUNC_ADD);
+}
+
+// "Freeze" on is what moves the history on: each layer then keeps showing the
+// frame it was captured with, frozen there as newer frames arrive, while unfrozen
+// every frame goes to slot 0 and every layer shows the newest.
+void QZArrayVoxels::AdvanceHistory() {
+  if (freeze) history.AdvanceWriteIndex();
 }
 
 // Rewrites the grid only when a count changed; a failed mapping tries again next frame.
@@ -179,8 +207,8 @@ void QZArrayVoxels::DrawLayers(const Program& drawing) {
 
 // A slot never drawn yet shows this frame, with this frame's placement.
 void QZArrayVoxels::ApplySnapshot(const Program& drawing, int slot) {
-  const int k = voxels::ResolveSlot(snapshots, slot, history.writeIndex);
-  const voxels::SlotSnapshot& r = snapshots[k];
+  const int k = snapshot::ResolveSlot(snapshots, slot, history.writeIndex);
+  const snapshot::SlotSnapshot& r = snapshots[k];
   glPointSize(r.pointSize);
   glUniform1f(drawing.randomize, r.noiseAmplitude);
   glUniform1f(drawing.light, r.lightFactor);
@@ -188,7 +216,7 @@ void QZArrayVoxels::ApplySnapshot(const Program& drawing, int slot) {
   LoadPlacement(drawing, r);
 }
 
-void QZArrayVoxels::LoadPlacement(const Program&, const voxels::SlotSnapshot& r) {
+void QZArrayVoxels::LoadPlacement(const Program&, const snapshot::SlotSnapshot& r) {
   GlMatrix modelview(GL_MODELVIEW);
-  voxels::LoadPlacement(modelview, r);
+  snapshot::LoadPlacement(modelview, r);
 }

@@ -59,11 +59,12 @@ class QZArrayVoxels : public EffectPlugin {
   void BuildLattice();
   void ApplySnapshot(const Program& drawing, int slot);
   // The record's placement as the modelview the program draws with.
-  virtual void LoadPlacement(const Program& drawing, const voxels::SlotSnapshot& r);
+  virtual void LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r);
   void DrawLayers(const Program& drawing);
+  void AdvanceHistory();
 
   // Counts start at 0 and the lattice dirty, as the host's defaults arrive first.
-  voxels::SnapshotSettings placement{0.5f, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+  snapshot::SnapshotSettings placement{0.5f, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                                      1.0f, 0.0f, 127.0f};
   float fov = 0.5f, pointForm = 0.0f, blendType = 0.5f, fade = 0.0f;
   bool freeze = false, smoothEdges = false;
@@ -75,8 +76,8 @@ class QZArrayVoxels : public EffectPlugin {
   FrameHistory history;
   MultisampleTarget multisample;
   GLuint pointLattice = 0;
-  voxels::RandomTexture randomTexture;
+  noise::RandomTexture randomTexture;
   std::unique_ptr<uint8_t[]> noise;  // the texture's bytes, from InitGL to DeInitGL
-  voxels::SnapshotTable snapshots{};
+  snapshot::SnapshotTable snapshots{};
   voxels::Layer layers[voxels::kMaxLayers] = {};
 };

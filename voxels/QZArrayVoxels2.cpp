@@ -62,7 +62,7 @@ FFResult QZArrayVoxels2::InitGL(const FFGLViewportStruct*) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   // GL_CLAMP of the 1.5 form is gone; with nearest filtering it samples as GL_CLAMP_TO_EDGE.
-  if (!core.CreateHistory(history, 256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP_TO_EDGE)) return FF_FAIL;
+  if (!core.CreateHistory(history, 256, 256, snapshot::kHistorySlots, GL_NEAREST, GL_CLAMP_TO_EDGE)) return FF_FAIL;
   CreateNoise();
   return FF_SUCCESS;
 }
@@ -93,13 +93,13 @@ FFResult QZArrayVoxels2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glBindVertexArray(vertexArray);
   DrawLayers(drawing);
 
-  if (freeze) history.AdvanceWriteIndex();
+  AdvanceHistory();
   return FF_SUCCESS;
 }
 
-void QZArrayVoxels2::LoadPlacement(const Program& drawing, const voxels::SlotSnapshot& r) {
+void QZArrayVoxels2::LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r) {
   Matrix4 modelview;
-  voxels::LoadPlacement(modelview, r);
+  snapshot::LoadPlacement(modelview, r);
   glUniformMatrix4fv(drawing.modelview, 1, GL_FALSE, modelview.Floats().data());
   glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
 }

@@ -20,7 +20,7 @@ class QZArrayVoxels2 : public QZArrayVoxels {
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
  private:
-  void LoadPlacement(const Program& drawing, const voxels::SlotSnapshot& r) override;
+  void LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r) override;
 
   CorePass core;
   Program discProgram;      // the program for round points, cut to discs
