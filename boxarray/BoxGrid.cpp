@@ -2,6 +2,8 @@
 
 #include "Projection.h"
 
+namespace boxarray {
+
 namespace {
 
 // Two texel rows of the 256-row history kept clear of the slice edge.
@@ -73,7 +75,7 @@ BoxSize SizeOfBox(float size, float ratio, float aspect) {
   return {static_cast<float>(static_cast<double>(aspect) * ratio / 0.5 * height), height};
 }
 
-BoxLayout LayOutBoxes(const BoxGridSettings& s) {
+BoxLayout LayOutBoxes(const arraygrid::GridSettings& s) {
   BoxLayout g;
   g.countX = s.countX;
   g.countY = s.countY;
@@ -108,3 +110,5 @@ void WriteBoxInstances(const BoxLayout& layout, int verticesPerBox, const float*
   else
     WriteInstances<kBoxVertices>(layout, delays, writeOffset, vertices);
 }
+
+}  // namespace boxarray

@@ -16,6 +16,10 @@
 
 #include <cstddef>
 
+#include "GridSettings.h"
+
+namespace boxarray {
+
 constexpr int kMaxBoxesPerAxis = 40;
 constexpr int kMaxBoxes = kMaxBoxesPerAxis * kMaxBoxesPerAxis * kMaxBoxesPerAxis;
 constexpr int kBoxVertices = 24;    // six quads
@@ -50,15 +54,6 @@ struct BoxSize {
 };
 BoxSize SizeOfBox(float size, float ratio, float aspect);
 
-struct BoxGridSettings {
-  float aspect;     // input width / height
-  float nearPlane;  // what SetProjectionAspect returned
-  int countX, countY, countZ;
-  float size, ratio;                      // "Size", "Ratio"
-  float intervalX, intervalY, intervalZ;  // the stored intervals (parameter·100)
-  float positionX, positionY, positionZ;  // "Position by X/Y/Z"
-};
-
 struct BoxLayout {
   int countX, countY, countZ;
   BoxSize box;
@@ -70,10 +65,12 @@ struct BoxLayout {
   float centreX, centreY, centreZ;  // the grid centre the rotation turns about
 };
 
-BoxLayout LayOutBoxes(const BoxGridSettings& settings);
+BoxLayout LayOutBoxes(const arraygrid::GridSettings& settings);
 
 // Writes verticesPerBox·countX·countY·countZ vertices in one pass, x outermost
 // and z innermost: each box's centre and r = delays[x + cX·(y + cY·z)] +
 // writeOffset, repeated for every vertex of the box.
 void WriteBoxInstances(const BoxLayout& layout, int verticesPerBox, const float* delays, float writeOffset,
                        InstanceVertex* vertices);
+
+}  // namespace boxarray

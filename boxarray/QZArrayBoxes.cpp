@@ -11,17 +11,30 @@
 
 namespace {
 
-constexpr int kCountRange = kMaxBoxesPerAxis - 1;  // counts 1..40
+constexpr int kCountRange = boxarray::kMaxBoxesPerAxis - 1;  // counts 1..40
 constexpr int kRandomFractions = 40;
 
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "attribute vec4 aPosition;uniform mat4 rotate;varying float frame;void main(){  vec4 pos = aPosition;  "
-    "frame = pos.w;  pos.w = 1.0;  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + "
-    "rotate*pos);  gl_TexCoord[1] = gl_MultiTexCoord0;}";
+    R"(attribute vec4 aPosition;)"
+    R"(uniform mat4 rotate;)"
+    R"(varying float frame;)"
+    R"(void main(){)"
+    R"(  vec4 pos = aPosition;)"
+    R"(  frame = pos.w;)"
+    R"(  pos.w = 1.0;)"
+    R"(  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + rotate*pos);)"
+    R"(  gl_TexCoord[1] = gl_MultiTexCoord0;)"
+    R"(})";
 const char* const kFragmentShader =
-    "uniform sampler3D inputTexture;varying float frame;void main() {   vec3 texCoord = "
-    "vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\tvec4 c = texture3D(inputTexture, texCoord);   "
-    "gl_FragColor = c;}";
+    R"(uniform sampler3D inputTexture;)"
+    R"(varying float frame;)"
+    R"(void main() {)"
+    R"(   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);)"
+    "\t" R"(vec4 c = texture3D(inputTexture, texCoord);)"
+    R"(   gl_FragColor = c;)"
+    R"(})";
 
 }  // namespace
 
@@ -47,7 +60,8 @@ QZArrayBoxes::QZArrayBoxes() {
       Switch(kFlipBack, "Flip back", false, flipBack).Marks(templateDirty),
       Switch(kFrontShift, "Front shift", false, frontShift),
       Float(kFov, "Fov", 0.5f, fov),
-      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
+      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, arraygrid::kDelayModeNames, arraygrid::kDelayModeCount)
+          .Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
       // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
@@ -77,14 +91,13 @@ FFResult QZArrayBoxes::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
   ReleaseBoxBuffers();
-  history.ReleaseHistory();
   return FF_SUCCESS;
 }
 
 bool QZArrayBoxes::CreateBoxBuffers() {
   CreateBuffer(templateBuffer, GL_ARRAY_BUFFER, 0);  // sized by BuildBoxTemplate
-  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, kInstanceBytes);
-  templateStaging.reset(new (std::nothrow) TemplateVertex[kBoxVertices * kMaxBoxes]);
+  CreateBuffer(instanceBuffer, GL_ARRAY_BUFFER, boxarray::kInstanceBytes);
+  templateStaging.reset(new (std::nothrow) boxarray::TemplateVertex[boxarray::kBoxVertices * boxarray::kMaxBoxes]);
   if (!templateStaging) return false;
   delaysDirty = true;
   BuildBoxTemplate();
@@ -104,28 +117,28 @@ void QZArrayBoxes::UpdateBoxes() {
 }
 
 void QZArrayBoxes::BuildBoxTemplate() {
-  WriteBoxTemplate(onlyFront, flipBack, templateStaging.get(), kMaxBoxes);
+  boxarray::WriteBoxTemplate(onlyFront, flipBack, templateStaging.get(), boxarray::kMaxBoxes);
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kTemplateBytes, templateStaging.get(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, boxarray::kTemplateBytes, templateStaging.get(), GL_STATIC_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);  // InitGL leaves no buffer bound for the host
   templateDirty = false;
 }
 
 void QZArrayBoxes::ComputeDelays() {
   // Entry (x, y, z) at x + cX·(y + cY·z); random fractions only in the random modes.
-  DelayPattern& p = delayPattern;
+  arraygrid::DelayPattern& p = delayPattern;
   p.countX = grid.countX, p.countY = grid.countY, p.countZ = grid.countZ;
   p.depth = history.depth, p.halfSlice = history.halfSlice;
   p.strideX = 1, p.strideY = grid.countX, p.strideZ = grid.countX * grid.countY;
   p.fractionCount = kRandomFractions, p.fractionsInEveryMode = false;
-  FillDelayTable(p, delays);
+  arraygrid::FillDelayTable(p, delays);
   delaysDirty = false;
 }
 
 void QZArrayBoxes::BuildBoxInstances() {
-  const BoxLayout layout = LayOutBoxes(grid);
+  const boxarray::BoxLayout layout = boxarray::LayOutBoxes(grid);
   float rotate[16];
-  GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
+  arraygrid::GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -133,14 +146,15 @@ void QZArrayBoxes::BuildBoxInstances() {
   if (!mapped) return;  // a failed mapping keeps last frame's placement
   // In mode "Off" the write index stays 0, so r is halfSlice like every entry of the table.
   const float writeOffset = static_cast<float>(history.writeIndex) / history.depth;
-  WriteBoxInstances(layout, VerticesPerBox(onlyFront), delays, writeOffset, static_cast<InstanceVertex*>(mapped));
+  boxarray::WriteBoxInstances(layout, boxarray::VerticesPerBox(onlyFront), delays, writeOffset,
+                              static_cast<boxarray::InstanceVertex*>(mapped));
   glUnmapBuffer(GL_ARRAY_BUFFER);
 }
 
 template <class M>
 void QZArrayBoxes::ApplyModelview(M& m) const {
   m.LoadIdentity();
-  const BoxSize box = SizeOfBox(grid.size, grid.ratio, grid.aspect);
+  const boxarray::BoxSize box = boxarray::SizeOfBox(grid.size, grid.ratio, grid.aspect);
   m.Rotate(RotationDegrees(cubeRotateX), 1, 0, 0);
   m.Rotate(RotationDegrees(cubeRotateY), 0, 1, 0);
   m.Rotate(RotationDegrees(cubeRotateZ), 0, 0, 1);
@@ -185,10 +199,10 @@ FFResult QZArrayBoxes::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glHint(GL_POLYGON_SMOOTH_HINT, hint);
 
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
-  glVertexPointer(3, GL_FLOAT, sizeof(TemplateVertex), nullptr);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
+  glVertexPointer(3, GL_FLOAT, sizeof(boxarray::TemplateVertex), nullptr);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(boxarray::TemplateVertex), BufferOffset(offsetof(boxarray::TemplateVertex, s)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), nullptr);
+  glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(boxarray::InstanceVertex), nullptr);
   glEnableVertexAttribArray(positionAttribute);
   glDrawArrays(GL_QUADS, 0, VertexCount());
 

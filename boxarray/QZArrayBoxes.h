@@ -37,7 +37,7 @@ class QZArrayBoxes : public EffectPlugin {
   bool DelaysDirty() const { return delaysDirty; }
   bool TemplateDirty() const { return templateDirty; }
   const FrameHistory& History() const { return history; }
-  int VertexCount() const { return VerticesPerBox(onlyFront) * grid.countX * grid.countY * grid.countZ; }
+  int VertexCount() const { return boxarray::VerticesPerBox(onlyFront) * grid.countX * grid.countY * grid.countZ; }
 
  protected:
   static constexpr int kHistoryWidth = 512, kHistoryHeight = 256, kHistoryDepth = 128;
@@ -57,8 +57,8 @@ class QZArrayBoxes : public EffectPlugin {
   // Binds the history on unit 0, filtered linearly with "Smooth edges", else nearest.
   void BindHistory() const;
 
-  BoxGridSettings grid{1.0f, 0.0f, 4, 5, 4, 0.5f, 0.5f, 12.0f, 12.0f, 12.0f, 0.5f, 0.5f, 0.0f};
-  DelayPattern delayPattern{};
+  arraygrid::GridSettings grid{1.0f, 0.0, 4, 5, 4, 0.5f, 0.5f, 12.0f, 12.0f, 12.0f, 0.5f, 0.5f, 0.0f, false};
+  arraygrid::DelayPattern delayPattern{};
   float cubeRotateX = 0.5f, cubeRotateY = 0.5f, cubeRotateZ = 0.5f;
   float fov = 0.5f;
   bool onlyFront = false, flipBack = false, frontShift = false;
@@ -73,9 +73,9 @@ class QZArrayBoxes : public EffectPlugin {
   FrameHistory history;
   GLuint templateBuffer = 0;
   GLuint instanceBuffer = 0;
-  std::unique_ptr<TemplateVertex[]> templateStaging;  // 30.72 MB, only while the GL resources exist
+  std::unique_ptr<boxarray::TemplateVertex[]> templateStaging;  // 30.72 MB, only while the GL resources exist
   GLint positionAttribute = -1;
   GLint inputTextureLocation = -1;
   GLint rotateLocation = -1;
-  float delays[kMaxBoxes] = {};
+  float delays[boxarray::kMaxBoxes] = {};
 };

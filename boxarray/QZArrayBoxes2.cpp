@@ -33,7 +33,7 @@ in vec3 historyCoord;
 out vec4 fragColor;
 void main() { fragColor = texture(inputTexture, vec3(clamp(historyCoord.st, 0.0, 1.0), historyCoord.p)); })";
 
-constexpr int kMaxQuads = kMaxBoxes * kBoxVertices / 4;
+constexpr int kMaxQuads = boxarray::kMaxBoxes * boxarray::kBoxVertices / 4;
 
 }  // namespace
 
@@ -50,10 +50,12 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
 
   if (!quads.Begin(kMaxQuads)) return FF_FAIL;
   glBindBuffer(GL_ARRAY_BUFFER, templateBuffer);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TemplateVertex), BufferOffset(offsetof(TemplateVertex, s)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(boxarray::TemplateVertex),
+                        BufferOffset(offsetof(boxarray::TemplateVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(boxarray::TemplateVertex),
+                        BufferOffset(offsetof(boxarray::TemplateVertex, s)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceVertex), BufferOffset(0));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(boxarray::InstanceVertex), BufferOffset(0));
   for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
   quads.End();
 
@@ -63,11 +65,7 @@ FFResult QZArrayBoxes2::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZArrayBoxes2::DeInitGL() {
   shader.FreeGLResources();
-  quads.Release();
   ReleaseBoxBuffers();
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
   return FF_SUCCESS;
 }
 

@@ -1,5 +1,5 @@
-// plugMain of an FFGL 2.1 plugin: the 2.x start code, resize, host, beat and
-// sample-rate information, parameter ranges, and modes offered as options;
+// plugMain of an FFGL 2.1 plugin: the 2.x start code, resize, host, time, beat
+// and sample-rate information, parameter ranges, and modes offered as options;
 // every other code is answered as in the 1.5 form. No exception leaves this
 // function.
 #include "FFGL2.h"
@@ -30,6 +30,18 @@ FFMixed Element(FFUInt32 code, const GetListElementStruct* element) {
   return MixedValue(prototype->GetParamElementValue(element->ParameterNumber, element->ElementNumber));
 }
 
+FFMixed KeepClock(FFUInt32 code, const void* value, CFreeFrameGLPlugin* instance) {
+  if (!instance || !value) return kFailMixed;
+  if (code == FF_SETTIME) {
+    instance->hostClock.seconds = *static_cast<const double*>(value);
+  } else {
+    const auto* beat = static_cast<const SetBeatinfoStruct*>(value);
+    instance->hostClock.bpm = beat->bpm;
+    instance->hostClock.barPhase = beat->barPhase;
+  }
+  return MixedValue(FF_SUCCESS);
+}
+
 FFMixed Answer(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
   const FFUInt32 index = input.UIntValue;  // hosts set only the low 32 bits
   switch (code) {
@@ -55,11 +67,12 @@ FFMixed Answer(FFUInt32 code, FFMixed input, FFInstanceID instanceID) {
       CFreeFrameGLPlugin* prototype = Prototype();
       return prototype && index < prototype->GetNumParams() ? MixedValue(FF_TRUE) : kFailMixed;
     }
-    // The effects read the host's viewport every frame and use no clock, beat
-    // or sound: the information is accepted and a resize needs nothing.
-    case FF_RESIZE:
-    case FF_SET_BEATINFO:
-      return LiveInstance(instanceID) && input.PointerValue ? MixedValue(FF_SUCCESS) : kFailMixed;
+    // As FFGL 2 plugins do, the time and beat are kept and the host and sample
+    // rate accepted, though the effects draw by none of them; they read the
+    // host's viewport every frame, so a resize needs nothing.
+    case FF_SETTIME:
+    case FF_SET_BEATINFO: return KeepClock(code, input.PointerValue, LiveInstance(instanceID));
+    case FF_RESIZE: return LiveInstance(instanceID) && input.PointerValue ? MixedValue(FF_SUCCESS) : kFailMixed;
     case FF_SET_HOSTINFO: return input.PointerValue ? MixedValue(FF_SUCCESS) : kFailMixed;
     case FF_SET_SAMPLERATE: return MixedValue(FF_SUCCESS);
     default: return Dispatch(code, input, instanceID);

@@ -31,4 +31,14 @@ class CFreeFrameGLPlugin : public CFFGLPluginManager {
   virtual const char* GetParamElementName(FFUInt32 index, FFUInt32 element) { (void)index, (void)element; return nullptr; }
   virtual FFUInt32 GetParamElementValue(FFUInt32 index, FFUInt32 element) { (void)index, (void)element; return FF_FAIL; }
   virtual FFUInt32 GetParamSelectedElement(FFUInt32 index) { (void)index; return 0; }
+
+  // The time and beat an FFGL 2 host tells the instance before every frame
+  // (FF_SETTIME, FF_SET_BEATINFO), kept as FFGL 2 plugins keep them; the 1.5
+  // forms refuse FF_SETTIME and never hear of the beat.
+  struct HostClock {
+    double seconds = 0.0;
+    float bpm = 0.0f;
+    float barPhase = 0.0f;
+  };
+  HostClock hostClock;
 };

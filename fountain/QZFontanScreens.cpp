@@ -12,14 +12,30 @@ namespace {
 
 // The corner is turned by the modelview, then the screen's position (the
 // colour) is added in eye space: every screen faces the viewer.
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "attribute float frameAttr;varying float depth;varying float frame;void main(){  gl_Position = "
-    "gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + gl_Color);  gl_TexCoord[1] = gl_MultiTexCoord0;  "
-    "frame = frameAttr;}";
+    R"(attribute float frameAttr;)"
+    R"(varying float depth;)"
+    R"(varying float frame;)"
+    R"(void main(){)"
+    R"(  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + gl_Color);)"
+    R"(  gl_TexCoord[1] = gl_MultiTexCoord0;)"
+    R"(  frame = frameAttr;)"
+    R"(})";
 const char* const kFragmentShader =
-    "uniform sampler3D inputTexture;uniform float brt;varying float depth;varying float frame;void main() {   "
-    "vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\tvec4 c = texture3D(inputTexture, "
-    "texCoord);\tc.r = c.r*brt;\tc.g = c.g*brt;\tc.b = c.b*brt;   gl_FragColor = c;}";
+    R"(uniform sampler3D inputTexture;)"
+    R"(uniform float brt;)"
+    R"(varying float depth;)"
+    R"(varying float frame;)"
+    R"(void main() {)"
+    R"(   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);)"
+    "\t" R"(vec4 c = texture3D(inputTexture, texCoord);)"
+    "\t" R"(c.r = c.r*brt;)"
+    "\t" R"(c.g = c.g*brt;)"
+    "\t" R"(c.b = c.b*brt;)"
+    R"(   gl_FragColor = c;)"
+    R"(})";
 
 constexpr int kCountRange = fountain::kRingSlots - 1;  // counts 1..5000
 
@@ -118,7 +134,6 @@ FFResult QZFontanScreens::DeInitGL() {
   glReady = false;
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   ring.reset();
   printf("... QZFontanScreens::DeInitGL complete!\n");
   fflush(stdout);

@@ -66,10 +66,7 @@ FFResult QZFontanScreens2::InitGL(const FFGLViewportStruct*) {
 FFResult QZFontanScreens2::DeInitGL() {
   glReady = false;
   shader.FreeGLResources();
-  quads.Release();
   DeleteBuffer(vertexBuffer);
-  core.ReleaseHistory(history);
-  core.Release();
   ring.reset();
   return FF_SUCCESS;
 }

@@ -45,12 +45,11 @@ bool CorePass::Create() {
                       {{"inputTexture", &inputTextureLocation, 0}, {"extent", &extentLocation}}});
 }
 
-void CorePass::Release() {
+CorePass::~CorePass() {
   captureShader.FreeGLResources();
   if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
   if (inputSampler) glDeleteSamplers(1, &inputSampler);
   if (readFramebuffer) glDeleteFramebuffers(1, &readFramebuffer);
-  emptyVertexArray = inputSampler = readFramebuffer = 0;
 }
 
 bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
@@ -59,26 +58,13 @@ bool CorePass::CreateHistory(FrameHistory& history, int width, int height, int d
 }
 
 void CorePass::GenerateNames(FrameHistory& history) {
+  history.api = FramebufferApi::kCore;
   glGenFramebuffers(1, &history.framebuffer);
   glGenTextures(1, &history.texture);
 }
 
 bool CorePass::ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST) {
   return history.AllocateImage(width, height, depth, filter, wrapST == GL_CLAMP ? GL_CLAMP_TO_BORDER : wrapST);
-}
-
-void CorePass::ReleaseHistory(FrameHistory& history) {
-  if (history.texture != FrameHistory::kNone) glDeleteTextures(1, &history.texture);
-  if (history.framebuffer != FrameHistory::kNone) glDeleteFramebuffers(1, &history.framebuffer);
-  history.texture = history.framebuffer = FrameHistory::kNone;
-}
-
-void CorePass::ReleaseTarget(MultisampleTarget& target) {
-  if (!target.framebuffer) return;
-  glDeleteFramebuffers(1, &target.framebuffer);
-  glDeleteRenderbuffers(1, &target.colorRenderbuffer);
-  glDeleteRenderbuffers(1, &target.depthRenderbuffer);
-  target.framebuffer = 0;
 }
 
 void CorePass::Capture(FrameHistory& history, const FFGLTextureStruct& input) {
@@ -108,28 +94,6 @@ void CorePass::Blit(FrameHistory& history, const FFGLTextureStruct& input) {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
 }
 
-void CorePass::BeginTarget(MultisampleTarget& target, int width, int height) {
-  if (!target.framebuffer || width != target.width || height != target.height) {
-    ReleaseTarget(target);
-    glGenFramebuffers(1, &target.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glGenRenderbuffers(1, &target.colorRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, target.colorRenderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colorRenderbuffer);
-    glGenRenderbuffers(1, &target.depthRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, target.depthRenderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depthRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    target.width = width;
-    target.height = height;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glViewport(0, 0, width, height);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, const PassSetup& setup)
     : hostFramebuffer(frame.HostFBO), pointSprites(core.compatibility) {
   glGetIntegerv(GL_VIEWPORT, viewport);
@@ -147,7 +111,9 @@ CoreVideoPass::CoreVideoPass(CorePass& core, const ProcessOpenGLStruct& frame, c
   }
   if (setup.target && setup.smoothEdges) {
     target = setup.target;
-    core.BeginTarget(*target, viewport[2], viewport[3]);
+    target->EnsureSize(viewport[2], viewport[3], FramebufferApi::kCore);
+    target->BeginRender();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 }
 
@@ -172,14 +138,16 @@ CoreVideoPass::~CoreVideoPass() {
   glEnable(GL_MULTISAMPLE);
   if (pointSprites) glDisable(GL_POINT_SPRITE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (target) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFramebuffer);
-    glBlitFramebuffer(0, 0, target->width, target->height, viewport[0], viewport[1], viewport[0] + target->width,
-                      viewport[1] + target->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
+  if (target) target->ResolveInto(hostFramebuffer, viewport[0], viewport[1]);
   glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void CoreVideoPass::FastSquarePoints() {
+  if (!pointSprites || target || !glViewportIndexedf) return;
+  constexpr float kSubpixel = 1.0f / 256;
+  glDisable(GL_POINT_SPRITE);
+  glViewportIndexedf(0, viewport[0] - kSubpixel, viewport[1] - kSubpixel, viewport[2], viewport[3]);
 }
 
 float CorePointSize(float size, bool smoothed, bool disc) {
@@ -223,10 +191,9 @@ void CoreQuads::Draw(int quadCount) const {
   glDrawElements(GL_TRIANGLES, 6 * quadCount, GL_UNSIGNED_INT, nullptr);
 }
 
-void CoreQuads::Release() {
+CoreQuads::~CoreQuads() {
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
-  vertexArray = indexBuffer = 0;
 }
 
 // A disc of the point's size. The alpha stays as the program made it, as in

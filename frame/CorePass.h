@@ -8,13 +8,14 @@
 //     CoreVideoPass pass(core, *frame, {&history, Capture::kQuad, &multisample, smoothEdges});
 //     ...bind the effect's program and vertex array, draw...
 //   }                                                       // ProcessOpenGL
-//   core.ReleaseTarget(multisample); core.ReleaseHistory(history); core.Release();  // DeInitGL
 //
 // The history, the multisample target and the copy of the input are the 1.5
 // forms' (FrameHistory, MultisampleTarget), made with the core framebuffer
 // calls; the input reaches the history's write slice through a GLSL 4.10 quad
 // with the texture coordinates of the fixed-function one, or through a blit
-// where the 1.5 form blits (Capture::kBlit).
+// where the 1.5 form blits (Capture::kBlit). The pass, the history, the target
+// and CoreQuads release their GL objects when the effect is destroyed, each
+// with the calls it was made with: DeInitGL names none of them.
 #pragma once
 
 #include <GL/glew.h>
@@ -28,9 +29,13 @@
 
 class CorePass {
  public:
+  CorePass() = default;
+  ~CorePass();
+  CorePass(const CorePass&) = delete;
+  CorePass& operator=(const CorePass&) = delete;
+
   // Builds the capture program; false when it does not compile or link.
   bool Create();
-  void Release();
 
   // wrapST as FrameHistory takes it; GL_CLAMP, which the core profile lacks,
   // becomes GL_CLAMP_TO_BORDER: the same texels for coordinates within 0..1
@@ -42,15 +47,12 @@ class CorePass {
   // A new all-zero image on the history's names (FrameHistory::ShapeHistory's
   // counterpart); the capture attaches the write slice each frame.
   bool ShapeHistory(FrameHistory& history, int width, int height, int depth, GLint filter, GLint wrapST);
-  void ReleaseHistory(FrameHistory& history);
-  void ReleaseTarget(MultisampleTarget& target);
 
  private:
   friend class CoreVideoPass;
   void Capture(FrameHistory& history, const FFGLTextureStruct& input);
   // Capture::kBlit: the input's pixels scaled into the write slice by a linear blit.
   void Blit(FrameHistory& history, const FFGLTextureStruct& input);
-  void BeginTarget(MultisampleTarget& target, int width, int height);
 
   FFGLExtensions extensions;
   FFGLShader captureShader;
@@ -77,6 +79,14 @@ class CoreVideoPass {
   bool Multisampled() const { return target != nullptr; }
   int ViewportWidth() const { return viewport[2]; }
   int ViewportHeight() const { return viewport[3]; }
+  // For points of whole-pixel sizes whose program reads no gl_PointCoord, in
+  // a pass that is not multisampled: in a compatibility context they are drawn
+  // as squares around their rounded centres (sprites off) with the viewport
+  // 1/256 pixel lower left, which covers exactly the pixels the sprites cover
+  // where positions are snapped to 1/256 pixel, as in Mesa's llvmpipe; there
+  // such squares are filled as rectangles, sprites as pairs of triangles at
+  // several times the cost. The core profile has sprites only.
+  void FastSquarePoints();
 
  private:
   GLuint hostFramebuffer;
@@ -108,9 +118,13 @@ void QuadTriangleIndices(int quadCount, GLuint* indices);
 //   ...bind the vertex buffers, set and enable the attributes...
 //   quads.End();
 //   quads.SetMatrices(projection, modelview); quads.Draw(quadCount);   // ProcessOpenGL, program bound
-//   quads.Release();                                                   // DeInitGL
 class CoreQuads {
  public:
+  CoreQuads() = default;
+  ~CoreQuads();
+  CoreQuads(const CoreQuads&) = delete;
+  CoreQuads& operator=(const CoreQuads&) = delete;
+
   // Makes the index buffer for quadCount quads and binds a new vertex array
   // with it; false, with nothing bound, when the indices do not fit in memory.
   bool Begin(int quadCount);
@@ -118,7 +132,6 @@ class CoreQuads {
   void End();
   void SetMatrices(const Matrix4& projection, const Matrix4& modelview) const;
   void Draw(int quadCount) const;
-  void Release();
 
   GLint projectionLocation = -1, modelviewLocation = -1;
 

@@ -40,6 +40,7 @@ bool FrameHistory::CreateHistory(int w, int h, int d, GLint filter, GLint wrapST
 }
 
 void FrameHistory::GenerateNames(bool withReadFramebuffer) {
+  api = FramebufferApi::kExt;
   if (withReadFramebuffer) glGenFramebuffersEXT(1, &readFramebuffer);
   glGenFramebuffersEXT(1, &framebuffer);
   glGenTextures(1, &texture);
@@ -124,8 +125,9 @@ void FrameHistory::BlitInput(const ProcessOpenGLStruct& frame) {
 }
 
 void FrameHistory::ReleaseHistory() {
+  const FramebufferCalls gl = FramebufferCallsOf(api);
   if (texture != kNone) glDeleteTextures(1, &texture);
-  if (framebuffer != kNone) glDeleteFramebuffersEXT(1, &framebuffer);
-  if (readFramebuffer != kNone) glDeleteFramebuffersEXT(1, &readFramebuffer);
+  if (framebuffer != kNone) gl.deleteFramebuffers(1, &framebuffer);
+  if (readFramebuffer != kNone) gl.deleteFramebuffers(1, &readFramebuffer);
   texture = framebuffer = readFramebuffer = kNone;
 }

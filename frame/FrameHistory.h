@@ -10,12 +10,16 @@
 //   history.CaptureInput(*frame, /*flush=*/false);                        // each frame
 //   ...draw...
 //   if (mode != 0) history.AdvanceWriteIndex();
-//   history.ReleaseHistory();                                              // DeInitGL
+//
+// The history releases its GL objects when it is destroyed with its effect,
+// with the framebuffer calls its names were made with (EXT here, the core ones
+// when CorePass made them): no DeInitGL need name it.
 #pragma once
 
 #include <GL/glew.h>
 
 #include "FFGL.h"
+#include "FramebufferCalls.h"
 
 // Whether a frame carries the one input texture every effect draws from.
 inline bool HasInputTexture(const ProcessOpenGLStruct& frame) {
@@ -37,6 +41,11 @@ void DrawInputQuad(const FFGLTextureStruct& texture, int width, int height, bool
 class FrameHistory {
  public:
   static constexpr GLuint kNone = ~0u;
+
+  FrameHistory() = default;
+  ~FrameHistory() { ReleaseHistory(); }
+  FrameHistory(const FrameHistory&) = delete;
+  FrameHistory& operator=(const FrameHistory&) = delete;
 
   // Makes the framebuffer(s) and the all-zero texture. wrapST 0 leaves S and T
   // unset. False when the zero image cannot be allocated (nothing is uploaded
@@ -71,6 +80,7 @@ class FrameHistory {
   float halfSlice = 0.0f;
   int writeIndex = 0;
   GLuint readFramebuffer = kNone;
+  FramebufferApi api = FramebufferApi::kExt;  // what the framebuffers were made with
 
  private:
   void AttachWriteSlice();

@@ -2,40 +2,47 @@
 
 bool MultisampleTarget::Usable() { return glRenderbufferStorageMultisampleEXT && glBlitFramebufferEXT; }
 
-void MultisampleTarget::EnsureSize(int w, int h) {
-  if (framebuffer && w == width && h == height) return;
+void MultisampleTarget::EnsureSize(int w, int h, FramebufferApi made) {
+  if (framebuffer && w == width && h == height && made == api) return;
   ReleaseTarget();
-  glGenFramebuffersEXT(1, &framebuffer);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-  glGenRenderbuffersEXT(1, &colorRenderbuffer);
-  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colorRenderbuffer);
-  glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, GL_RGBA8, w, h);
-  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colorRenderbuffer);
-  glGenRenderbuffersEXT(1, &depthRenderbuffer);
-  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthRenderbuffer);
-  glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, GL_DEPTH_COMPONENT, w, h);
-  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depthRenderbuffer);
-  glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+  api = made;
+  const FramebufferCalls gl = FramebufferCallsOf(api);
+  // The core profile needs a sized depth format; EXT's targets have always
+  // taken the driver's choice.
+  const GLenum depthFormat = api == FramebufferApi::kCore ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT;
+  gl.genFramebuffers(1, &framebuffer);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.genRenderbuffers(1, &colorRenderbuffer);
+  gl.bindRenderbuffer(GL_RENDERBUFFER, colorRenderbuffer);
+  gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRenderbuffer);
+  gl.genRenderbuffers(1, &depthRenderbuffer);
+  gl.bindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
+  gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, w, h);
+  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer);
+  gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
   width = w;
   height = h;
 }
 
 void MultisampleTarget::BeginRender() {
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  FramebufferCallsOf(api).bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
 }
 
 void MultisampleTarget::ResolveInto(GLuint host, int x, int y) {
-  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, framebuffer);
-  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, host);
-  glBlitFramebufferEXT(0, 0, width, height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, host);
+  const FramebufferCalls gl = FramebufferCallsOf(api);
+  gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, host);
+  gl.blitFramebuffer(0, 0, width, height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, host);
 }
 
 void MultisampleTarget::ReleaseTarget() {
   if (!framebuffer) return;
-  glDeleteFramebuffersEXT(1, &framebuffer);
-  glDeleteRenderbuffersEXT(1, &colorRenderbuffer);
-  glDeleteRenderbuffersEXT(1, &depthRenderbuffer);
+  const FramebufferCalls gl = FramebufferCallsOf(api);
+  gl.deleteFramebuffers(1, &framebuffer);
+  gl.deleteRenderbuffers(1, &colorRenderbuffer);
+  gl.deleteRenderbuffers(1, &depthRenderbuffer);
   framebuffer = 0;
 }

@@ -1,16 +1,21 @@
 // MultisampleTarget.h — the offscreen multisampled framebuffer behind "Smooth edges".
 //
-//   target.EnsureSize(viewport.width, viewport.height); target.BeginRender(); glClear(...);
+//   target.EnsureSize(viewport.width, viewport.height, api); target.BeginRender(); glClear(...);
 //   ...draw...
 //   target.ResolveInto(frame->HostFBO, viewport.x, viewport.y);
 //
-// VideoPass does this for the effects. The allocation follows the host's viewport and is kept across frames and across
-// switching "Smooth edges" off and on, until the target is destroyed with its effect (DeInitGL leaves it). Only
-// a target that has drawn holds GL objects, so destroying one that never did (the prototype instance, which has
-// no context) makes no GL call.
+// VideoPass does this for the 1.5 forms with EXT_framebuffer_object's calls,
+// CoreVideoPass for the 2.1 forms with the core ones (FramebufferCalls.h). The
+// allocation follows the host's viewport and is kept across frames and across
+// switching "Smooth edges" off and on, until the target is destroyed with its
+// effect, which releases it with the calls it was made with: no DeInitGL need
+// name it. Only a target that has drawn holds GL objects, so destroying one that
+// never did (the prototype instance, which has no context) makes no GL call.
 #pragma once
 
 #include <GL/glew.h>
+
+#include "FramebufferCalls.h"
 
 class MultisampleTarget {
  public:
@@ -24,7 +29,8 @@ class MultisampleTarget {
   static bool Usable();
 
   void SetSamples(int n) { samples = n; }
-  void EnsureSize(int w, int h);
+  // Makes the target at w × h with api's calls, unless it is that already.
+  void EnsureSize(int w, int h, FramebufferApi api = FramebufferApi::kExt);
   // Binds the target and sets the viewport to its size.
   void BeginRender();
   // Resolves the colour samples into host at (x, y) and leaves host bound.
@@ -37,4 +43,5 @@ class MultisampleTarget {
   GLuint framebuffer = 0;
   GLuint colorRenderbuffer = ~0u;
   GLuint depthRenderbuffer = ~0u;
+  FramebufferApi api = FramebufferApi::kExt;  // what the objects were made with
 };

@@ -16,23 +16,41 @@ namespace {
 
 // The vertex stage reads both textures: the input for colour and extrusion,
 // the noise for displacement.
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "uniform mat4 rotation;uniform float zCoord;uniform float randomize;uniform float frame;uniform float "
-    "extrusion;uniform float light;uniform sampler2D randTexture;uniform sampler2D inputTexture;varying vec4 "
-    "color;void main(){  vec4 c = texture2D(inputTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));  "
-    "color = vec4(c.r*light, c.g*light, c.b*light, 1.0);  float bright = (c.r+c.g+c.b)/3.0;  float lenCor = "
-    "zCoord*(extrusion*bright+1.0);  vec4 pos = gl_Vertex*vec4(lenCor, lenCor, lenCor, 1.0);  vec4 pRand = "
-    "texture2D(randTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));  pos += "
-    "(pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;  gl_Position = gl_ProjectionMatrix * rotation * pos;}";
-const char* const kFragmentShader = "varying vec4 color;void main() {   gl_FragColor = color;}";
+    R"(uniform mat4 rotation;)"
+    R"(uniform float zCoord;)"
+    R"(uniform float randomize;)"
+    R"(uniform float frame;)"
+    R"(uniform float extrusion;)"
+    R"(uniform float light;)"
+    R"(uniform sampler2D randTexture;)"
+    R"(uniform sampler2D inputTexture;)"
+    R"(varying vec4 color;)"
+    R"(void main(){)"
+    R"(  vec4 c = texture2D(inputTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));)"
+    R"(  color = vec4(c.r*light, c.g*light, c.b*light, 1.0);)"
+    R"(  float bright = (c.r+c.g+c.b)/3.0;)"
+    R"(  float lenCor = zCoord*(extrusion*bright+1.0);)"
+    R"(  vec4 pos = gl_Vertex*vec4(lenCor, lenCor, lenCor, 1.0);)"
+    R"(  vec4 pRand = texture2D(randTexture, vec2(gl_MultiTexCoord0.s, gl_MultiTexCoord0.t));)"
+    R"(  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;)"
+    R"(  gl_Position = gl_ProjectionMatrix * rotation * pos;)"
+    R"(})";
+const char* const kFragmentShader =
+    R"(varying vec4 color;)"
+    R"(void main() {)"
+    R"(   gl_FragColor = color;)"
+    R"(})";
 
 constexpr float kExtent = 250.0f;  // translation range and radius of "Size" 1
 constexpr int kSeedRange = 32767;
-constexpr voxels::ActiveUnit kUnit1ThenUnit0 = voxels::ActiveUnit::kUnit1ThenUnit0;
+constexpr noise::ActiveUnit kUnit1ThenUnit0 = noise::ActiveUnit::kUnit1ThenUnit0;
 
 }  // namespace
 
-QZMultiSphere::QZMultiSphere() : noiseBytes(voxels::kRandomTextureBytes) {
+QZMultiSphere::QZMultiSphere() : noiseBytes(noise::kRandomTextureBytes) {
   sphere.countX = 0, sphere.countY = 0;  // the defaults then mark the geometry dirty
   DeclareParameters({
       Float(kWidth, "Width", 0.3f, width),
@@ -118,7 +136,7 @@ FFResult QZMultiSphere::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   VideoPass pass(*frame, {nullptr, Capture::kNone, &multisample, smoothEdges, Flush::kNone});
 
   const double nearPlane = SetProjection(fov);
-  const voxels::SlotSnapshot snapshot = TakeSnapshot(nearPlane);
+  const snapshot::SlotSnapshot snapshot = TakeSnapshot(nearPlane);
   // The far plane cuts the shells through their centre. With the centre level
   // with or behind the viewer that frustum is invalid, and the shells are drawn
   // with the identity projection left in its place.
@@ -201,41 +219,41 @@ void QZMultiSphere::DrawShell(GLenum quadPrimitive) const {
   }
 }
 
-voxels::SlotSnapshot QZMultiSphere::TakeSnapshot(double nearPlane) const {
-  voxels::SlotSnapshot s;
-  const float viewerDistance = voxels::ViewerDistance(nearPlane);
+snapshot::SlotSnapshot QZMultiSphere::TakeSnapshot(double nearPlane) const {
+  snapshot::SlotSnapshot s;
+  const float viewerDistance = snapshot::ViewerDistance(nearPlane);
   s.translateX = (positionX - 0.5f) * kExtent;
   s.translateY = (positionY - 0.5f) * kExtent;
-  s.translateZ = voxels::DepthTranslation(positionZ, kExtent, viewerDistance);  // the extent ignores "Size"
-  s.rotateX = voxels::RotationDegrees(rotateX);
-  s.rotateY = voxels::RotationDegrees(rotateY);
-  s.rotateZ = voxels::RotationDegrees(rotateZ);
+  s.translateZ = snapshot::DepthTranslation(positionZ, kExtent, viewerDistance);  // the extent ignores "Size"
+  s.rotateX = snapshot::RotationDegrees(rotateX);
+  s.rotateY = snapshot::RotationDegrees(rotateY);
+  s.rotateZ = snapshot::RotationDegrees(rotateZ);
   s.scaleX = s.scaleY = s.scaleZ = kExtent * size;
-  s.pointSize = voxels::PointSizePixels(width);
-  s.lightFactor = voxels::LightFactor(light);
-  s.noiseAmplitude = voxels::NoiseAmplitude(noise);
+  s.pointSize = snapshot::PointSizePixels(width);
+  s.lightFactor = snapshot::LightFactor(light);
+  s.noiseAmplitude = snapshot::NoiseAmplitude(noise);
   s.valid = 1;
   return s;
 }
 
-// 0 or 1 additive, 2 per-channel maximum, 3 depth-tested with the blend function in force.
-int QZMultiSphere::BlendType() const {
+// ceil(3·v): 0 (at v = 0, and for NaN) adds as 1 does.
+QZMultiSphere::Blend QZMultiSphere::BlendType() const {
   const float b = std::ceil(3.0f * blendType);
-  if (!(b > 0.0f)) return 0;  // NaN too
-  return b >= 3.0f ? 3 : static_cast<int>(b);
+  if (!(b > 1.0f)) return kBlendAdd;  // NaN too
+  return b >= 3.0f ? kBlendDepthTested : kBlendMaximum;
 }
 
 void QZMultiSphere::SetBlendState(int blend) const {
   glEnable(GL_BLEND);
-  if (blend == 3) {
+  if (blend == kBlendDepthTested) {
     glEnable(GL_DEPTH_TEST);
     return;
   }
   glBlendFunc(GL_ONE, GL_ONE);
-  glBlendEquation(blend == 2 ? GL_MAX : GL_FUNC_ADD);
+  glBlendEquation(blend == kBlendMaximum ? GL_MAX : GL_FUNC_ADD);
 }
 
-void QZMultiSphere::SetSnapshotUniforms(const SphereUniforms& u, const voxels::SlotSnapshot& s) const {
+void QZMultiSphere::SetSnapshotUniforms(const SphereUniforms& u, const snapshot::SlotSnapshot& s) const {
   glUniform1f(u.randomize, s.noiseAmplitude);
   glUniform1f(u.light, s.lightFactor);
   glUniform1f(u.frame, 0.0f);
@@ -244,12 +262,12 @@ void QZMultiSphere::SetSnapshotUniforms(const SphereUniforms& u, const voxels::S
 
 // The whole placement goes to the shader as one matrix, turned half round Z;
 // the modelview stays identity.
-void QZMultiSphere::ApplySnapshot(const voxels::SlotSnapshot& s) const {
+void QZMultiSphere::ApplySnapshot(const snapshot::SlotSnapshot& s) const {
   glPointSize(s.pointSize);
   glLineWidth(s.pointSize);
   SetSnapshotUniforms(uniforms, s);
   GlMatrix modelview(GL_MODELVIEW);
-  voxels::LoadPlacement(modelview, s, 180.0f);
+  snapshot::LoadPlacement(modelview, s, 180.0f);
   float rotation[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, rotation);
   glLoadIdentity();

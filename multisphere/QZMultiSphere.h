@@ -3,8 +3,8 @@
 // by the brightness of the input where it samples it, and shaken by noise.
 //
 // The class holds the 20 parameters and the GL pass; the sphere's vertices and
-// index lists come from SphereGeometry, the placement from the voxel array's
-// SlotSnapshot helpers, the noise bytes from its RandomTexture. No history:
+// index lists come from SphereGeometry, the placement from the slot snapshot
+// helpers and the noise bytes from the random texture (frame/). No history:
 // every shell shows the current input.
 #pragma once
 
@@ -49,16 +49,19 @@ class QZMultiSphere : public EffectPlugin {
   void CreateNoise();
   void DeleteBuffersAndNoise();
 
-  voxels::SlotSnapshot TakeSnapshot(double nearPlane) const;
-  int BlendType() const;
-  // Mode 1 draws smoothed points, except with blend type 3.
-  bool SmoothPoints(int blendType) const { return drawMode == multisphere::kSmoothPoints && blendType != 3; }
+  snapshot::SlotSnapshot TakeSnapshot(double nearPlane) const;
+  // "Blend type" as the effect reads it: up to 1/3 adding, to 2/3 keeping each
+  // channel's maximum, above drawing depth-tested with the blend function in force.
+  enum Blend : int { kBlendAdd = 1, kBlendMaximum = 2, kBlendDepthTested = 3 };
+  Blend BlendType() const;
+  // Mode 1 draws smoothed points, except depth-tested.
+  bool SmoothPoints(int blend) const { return drawMode == multisphere::kSmoothPoints && blend != kBlendDepthTested; }
   bool DrawsPoints() const { return drawMode == multisphere::kPoints || drawMode == multisphere::kSmoothPoints; }
   // What a frame does before it draws: the blend state, the noise and the geometry.
   void PrepareFrame(const FFGLTextureStruct& input, int blendType);
   void SetBlendState(int blendType) const;
-  void SetSnapshotUniforms(const SphereUniforms& uniforms, const voxels::SlotSnapshot& snapshot) const;
-  void ApplySnapshot(const voxels::SlotSnapshot& snapshot) const;
+  void SetSnapshotUniforms(const SphereUniforms& uniforms, const snapshot::SlotSnapshot& snapshot) const;
+  void ApplySnapshot(const snapshot::SlotSnapshot& snapshot) const;
   void BuildSphereVertices(const FFGLTextureStruct& input);
   void BuildSphereIndices();
   // The index buffer of the draw mode, 0 for points.
@@ -87,6 +90,6 @@ class QZMultiSphere : public EffectPlugin {
   FFGLShader shader;
   MultisampleTarget multisample;
   GLuint sphereVertices = 0, ringIndices = 0, meridianIndices = 0, quadIndices = 0;
-  voxels::RandomTexture randomTexture;
+  noise::RandomTexture randomTexture;
   SphereUniforms uniforms;
 };

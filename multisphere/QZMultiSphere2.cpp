@@ -172,8 +172,6 @@ FFResult QZMultiSphere2::DeInitGL() {
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   vertexArray = 0;
   DeleteBuffersAndNoise();
-  core.ReleaseTarget(multisample);
-  core.Release();
   return FF_SUCCESS;
 }
 
@@ -191,11 +189,11 @@ FFResult QZMultiSphere2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct& input = *frame->inputTextures[0];
   CoreVideoPass pass(core, *frame, {nullptr, Capture::kNone, &multisample, smoothEdges});
 
-  const voxels::SlotSnapshot snapshot = TakeSnapshot(NearPlane(fov));
+  const snapshot::SlotSnapshot snapshot = TakeSnapshot(NearPlane(fov));
   // As in the 1.5 form: the far plane through the centre, unless "Draw back" is on.
   const Matrix4 projection = drawBack ? ProjectionMatrix(fov) : ProjectionMatrixFar(fov, -snapshot.translateZ);
   Matrix4 rotation;
-  voxels::LoadPlacement(rotation, snapshot, 180.0f);
+  snapshot::LoadPlacement(rotation, snapshot, 180.0f);
   const int blend = BlendType();
   // Multisampled, the 1.5 form's points are squares, smoothed ones with smoothed edges.
   if (DrawsPoints() && !SmoothPoints(blend)) glDisable(GL_MULTISAMPLE);

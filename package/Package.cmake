@@ -12,15 +12,16 @@ set(CPACK_PACKAGE_CONTACT "${STARGARDEN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "FFGL video effects and a host that renders them")
 set(CPACK_PACKAGE_DESCRIPTION
     "Six real-time video effects for live-visuals (VJ) hosts, each a FreeFrameGL
-1.5 (FFGL) plugin: a tunnel of rings, arrays of boxes, screens and voxels, a
-fountain of screens and a field of spheres. Most of them keep the last 128
-input frames, so every ring, box or screen can show the input as it was some
-frames ago.
+(FFGL) plugin in two forms, FFGL 1.5 and FFGL 2.1: a tunnel of rings, arrays
+of boxes, screens and voxels, a fountain of screens and a field of spheres.
+Most of them keep the last 128 input frames, so every ring, box or screen can
+show the input as it was some frames ago.
 .
-The stargarden command renders any FFGL 1.x effect, or a chain of them, into
-a video or pictures on a headless OpenGL context, and plays one or a chain
-live in a window with the parameters on a panel. Its plugins are in
-/usr/lib/stargarden/plugins, for other FFGL hosts as well.")
+The stargarden command renders any FFGL 1.x or 2.x effect, or a chain mixing
+them, into a video or pictures on a headless OpenGL context, and plays one or
+a chain live in a window with the parameters on a panel. The 1.5 plugins are
+in /usr/lib/stargarden/plugins, the 2.1 forms in
+/usr/lib/stargarden/plugins-ffgl2, for other FFGL hosts as well.")
 set(CPACK_STRIP_FILES ON)
 # cpack packs what is built (scripts/package builds first): without this it
 # would make every target up to date first, half a minute on a busy machine.

@@ -11,12 +11,42 @@ namespace {
 
 // The vertex stage adds the oriented corner (gl_Vertex) to the centre turned
 // about the grid centre (gl_Color) and fades the opacity with the centre's depth.
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "attribute float frameAttr;uniform mat4 rotate;uniform float frontDepth;uniform float backDepth;varying float brtm;varying float frame;uniform float brt;uniform float brtFade;void main(){  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + rotate * gl_Color);  gl_TexCoord[1] = gl_MultiTexCoord0;  if ((backDepth != frontDepth) && (brtFade > 0.0)){    float zNorm = (gl_Color[2] - frontDepth)/(backDepth - frontDepth);    float depth = pow(pow(2.0, brtFade*10.0), -(zNorm+0.01)*2.0)+0.05;    brtm = brt*depth;    brtm = min(1.0, brtm);  } else {    brtm = brt;  }\t frame = frameAttr;}";
+    R"(attribute float frameAttr;)"
+    R"(uniform mat4 rotate;)"
+    R"(uniform float frontDepth;)"
+    R"(uniform float backDepth;)"
+    R"(varying float brtm;)"
+    R"(varying float frame;)"
+    R"(uniform float brt;)"
+    R"(uniform float brtFade;)"
+    R"(void main(){)"
+    R"(  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex + rotate * gl_Color);)"
+    R"(  gl_TexCoord[1] = gl_MultiTexCoord0;)"
+    R"(  if ((backDepth != frontDepth) && (brtFade > 0.0)){)"
+    R"(    float zNorm = (gl_Color[2] - frontDepth)/(backDepth - frontDepth);)"
+    R"(    float depth = pow(pow(2.0, brtFade*10.0), -(zNorm+0.01)*2.0)+0.05;)"
+    R"(    brtm = brt*depth;)"
+    R"(    brtm = min(1.0, brtm);)"
+    R"(  } else {)"
+    R"(    brtm = brt;)"
+    R"(  })"
+    "\t" R"( frame = frameAttr;)"
+    R"(})";
 const char* const kFragmentShader =
-    "uniform sampler3D inputTexture;varying float brtm;varying float frame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);\t  vec4 c = texture3D(inputTexture, texCoord);\t  c.a = c.a * brtm;   gl_FragColor = c;}";
+    R"(uniform sampler3D inputTexture;)"
+    R"(varying float brtm;)"
+    R"(varying float frame;)"
+    R"(void main() {)"
+    R"(   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, frame);)"
+    "\t" R"(  vec4 c = texture3D(inputTexture, texCoord);)"
+    "\t" R"(  c.a = c.a * brtm;)"
+    R"(   gl_FragColor = c;)"
+    R"(})";
 
-constexpr int kCountRange = kMaxScreensPerAxis - 1;  // counts 1..50
+constexpr int kCountRange = screenarray::kMaxScreensPerAxis - 1;  // counts 1..50
 
 }  // namespace
 
@@ -41,7 +71,8 @@ QZArrayScreens::QZArrayScreens() {
       Float(kTransparent, "Transparent", 1.0f, transparent),
       Float(kFadeSpeed, "Fade speed", 0.0f, fadeSpeed),
       Float(kFov, "Fov", 0.5f, fov),
-      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, kDelayModeNames, kDelayModeCount).Marks(delaysDirty),
+      Mode(kDelayMode, "Delay mode", 0.0f, delayPattern.mode, arraygrid::kDelayModeNames, arraygrid::kDelayModeCount)
+          .Marks(delaysDirty),
       Count(kDelayValue, "Delay value", 0.5f, delayPattern.delayValue, 127, 0).Marks(delaysDirty),
       // "Order revers" is spelt as hosts and saved presets match it: kept exactly on purpose.
       Switch(kOrderReverse, "Order revers", false, delayPattern.reverse).Marks(delaysDirty),
@@ -56,16 +87,19 @@ QZArrayScreens::QZArrayScreens() {
 }
 
 void QZArrayScreens::ParameterChanged(FFUInt32 index) {
-  if (index == kDelayMode && delayPattern.mode == 0) history.writeIndex = 0;  // without delays every frame goes to slot 0
+  if (index == kDelayMode && delayPattern.mode == 0)
+    history.writeIndex = 0;  // without delays every frame goes to slot 0
   if (index == kRandomize || index == kRandomSample) RegenerateOffsets();
 }
 
-void QZArrayScreens::RegenerateOffsets() { FillRandomOffsets(randomize, seed, randomOffsets, kOffsetCount); }
+void QZArrayScreens::RegenerateOffsets() {
+  screenarray::FillRandomOffsets(randomize, seed, randomOffsets, screenarray::kOffsetCount);
+}
 
 FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
 
-  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, kVertexBufferBytes);
+  CreateBuffer(vertexBuffer, GL_ARRAY_BUFFER, screenarray::kVertexBufferBytes);
 
   if (!SetUpShader(extensions, shader,
                    {kVertexShader, kFragmentShader, "frameAttr", &frameAttrLocation,
@@ -84,7 +118,6 @@ FFResult QZArrayScreens::InitGL(const FFGLViewportStruct*) {
 FFResult QZArrayScreens::DeInitGL() {
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   return FF_SUCCESS;
 }
 
@@ -102,12 +135,13 @@ FFResult QZArrayScreens::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  const GLsizei stride = sizeof(ScreenVertex);
+  const GLsizei stride = sizeof(screenarray::ScreenVertex);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, x)));
-  glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, s)));
-  glColorPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(ScreenVertex, cx)));
-  glVertexAttribPointer(frameAttrLocation, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, r)));
+  glVertexPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(screenarray::ScreenVertex, x)));
+  glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(offsetof(screenarray::ScreenVertex, s)));
+  glColorPointer(3, GL_FLOAT, stride, BufferOffset(offsetof(screenarray::ScreenVertex, cx)));
+  glVertexAttribPointer(frameAttrLocation, 1, GL_FLOAT, GL_FALSE, stride,
+                        BufferOffset(offsetof(screenarray::ScreenVertex, r)));
   glEnableVertexAttribArray(frameAttrLocation);
   glDrawArrays(GL_QUADS, 0, 4 * grid.countX * grid.countY * grid.countZ);
 
@@ -154,20 +188,20 @@ template void QZArrayScreens::ApplyModelview(Matrix4&) const;
 
 void QZArrayScreens::ComputeDelays() {
   // Entry (x, y, z) at x·2500 + y·50 + z; fractions are drawn in every mode.
-  DelayPattern& p = delayPattern;
+  arraygrid::DelayPattern& p = delayPattern;
   p.countX = grid.countX, p.countY = grid.countY, p.countZ = grid.countZ;
   p.depth = history.depth, p.halfSlice = history.halfSlice;
-  p.strideX = kDelayStrideX, p.strideY = kDelayStrideY, p.strideZ = 1;
-  p.fractionCount = kMaxScreensPerAxis, p.fractionsInEveryMode = true;
-  FillDelayTable(p, delays);
+  p.strideX = screenarray::kDelayStrideX, p.strideY = screenarray::kDelayStrideY, p.strideZ = 1;
+  p.fractionCount = screenarray::kMaxScreensPerAxis, p.fractionsInEveryMode = true;
+  arraygrid::FillDelayTable(p, delays);
   delaysDirty = false;
 }
 
 void QZArrayScreens::BuildScreenQuads(double nearPlane) {
   grid.nearPlane = nearPlane;
-  const ScreenLayout layout = LayOutScreens(grid);
+  const screenarray::ScreenLayout layout = screenarray::LayOutScreens(grid);
   float rotate[16];
-  GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
+  arraygrid::GridRotation(layout.centreX, layout.centreY, layout.centreZ, rotateX, rotateY, rotateZ, rotate);
   glUniformMatrix4fv(rotateLocation, 1, GL_FALSE, rotate);
   glUniform1f(frontDepthLocation, layout.frontDepth);
   glUniform1f(backDepthLocation, layout.backDepth);
@@ -176,7 +210,7 @@ void QZArrayScreens::BuildScreenQuads(double nearPlane) {
   void* mapped = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
   if (!mapped) return;  // the previous frame's vertices are drawn again
   const float writeOffset = static_cast<float>(history.writeIndex) / static_cast<float>(history.depth);
-  WriteScreenQuads(layout, delays, writeOffset, randomize > 0.0f ? randomOffsets : nullptr,
-                   static_cast<ScreenVertex*>(mapped));
+  screenarray::WriteScreenQuads(layout, delays, writeOffset, randomize > 0.0f ? randomOffsets : nullptr,
+                   static_cast<screenarray::ScreenVertex*>(mapped));
   glUnmapBuffer(GL_ARRAY_BUFFER);
 }

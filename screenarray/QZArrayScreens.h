@@ -48,8 +48,8 @@ class QZArrayScreens : public EffectPlugin {
   void BuildScreenQuads(double nearPlane);
 
   // Counts start at 1, so the default counts mark the delays dirty.
-  ScreenGridSettings grid{1.0f, 0.0, 1, 1, 1, 0.5f, 0.5f, 5.0f, 5.0f, 0.0f, true, 0.5f, 0.5f, 0.0f};
-  DelayPattern delayPattern{};
+  arraygrid::GridSettings grid{1.0f, 0.0, 1, 1, 1, 0.5f, 0.5f, 5.0f, 5.0f, 0.0f, 0.5f, 0.5f, 0.0f, true};
+  arraygrid::DelayPattern delayPattern{};
   float rotateScreenX = 0.5f, rotateScreenY = 0.5f, rotateScreenZ = 0.5f;
   float blendMode = 0.0f, fov = 0.5f, transparent = 1.0f, fadeSpeed = 0.0f;
   float randomize = 0.0f;
@@ -69,6 +69,6 @@ class QZArrayScreens : public EffectPlugin {
 
   // Held in the instance so no frame allocates: one delay entry per screen,
   // indexed [x][y][z], and three displacements per screen in drawing order.
-  float delays[kMaxScreens] = {};
-  float randomOffsets[kOffsetCount] = {};
+  float delays[screenarray::kMaxScreens] = {};
+  float randomOffsets[screenarray::kOffsetCount] = {};
 };

@@ -60,31 +60,21 @@ FFResult QZArrayScreens2::InitGL(const FFGLViewportStruct*) {
                      {"modelview", &quads.modelviewLocation}}}))
     return FF_FAIL;
 
-  if (!quads.Begin(kMaxScreens)) return FF_FAIL;
+  if (!quads.Begin(screenarray::kMaxScreens)) return FF_FAIL;
   glGenBuffers(1, &vertexBuffer);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
-  const GLsizei stride = sizeof(ScreenVertex);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, s)));
-  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, cx)));
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(ScreenVertex, r)));
+  glBufferData(GL_ARRAY_BUFFER, screenarray::kVertexBufferBytes, nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = sizeof(screenarray::ScreenVertex);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(screenarray::ScreenVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(screenarray::ScreenVertex, s)));
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(screenarray::ScreenVertex, cx)));
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, BufferOffset(offsetof(screenarray::ScreenVertex, r)));
   for (GLuint attribute = 0; attribute < 4; ++attribute) glEnableVertexAttribArray(attribute);
   quads.End();
 
   const bool created =
       core.CreateHistory(history, kHistoryWidth, kHistoryHeight, kHistoryDepth, GL_LINEAR, GL_MIRRORED_REPEAT);
   return created ? FF_SUCCESS : FF_FAIL;
-}
-
-FFResult QZArrayScreens2::DeInitGL() {
-  shader.FreeGLResources();
-  quads.Release();
-  DeleteBuffer(vertexBuffer);
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
-  return FF_SUCCESS;
 }
 
 FFResult QZArrayScreens2::ProcessOpenGL(ProcessOpenGLStruct* frame) {

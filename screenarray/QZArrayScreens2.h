@@ -13,7 +13,6 @@
 class QZArrayScreens2 : public QZArrayScreens {
  public:
   FFResult InitGL(const FFGLViewportStruct* viewport) override;
-  FFResult DeInitGL() override;
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
  private:

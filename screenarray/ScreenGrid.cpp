@@ -5,7 +5,9 @@
 #include "Projection.h"
 #include "SeededGenerator.h"
 
-ScreenLayout LayOutScreens(const ScreenGridSettings& s) {
+namespace screenarray {
+
+ScreenLayout LayOutScreens(const arraygrid::GridSettings& s) {
   // Each quantity is formed in double precision and kept as a float.
   ScreenLayout l{};
   l.countX = s.countX;
@@ -90,3 +92,5 @@ void FillRandomOffsets(float randomize, int seed, float* offsets, size_t count) 
   for (size_t i = 0; i < count; ++i)
     offsets[i] = static_cast<float>(SeededGenerator::Next() / 32767.0 * R * 200 - R * 100);
 }
+
+}  // namespace screenarray

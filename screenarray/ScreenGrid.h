@@ -14,6 +14,10 @@
 
 #include <cstddef>
 
+#include "GridSettings.h"
+
+namespace screenarray {
+
 constexpr int kMaxScreensPerAxis = 50;
 constexpr int kMaxScreens = kMaxScreensPerAxis * kMaxScreensPerAxis * kMaxScreensPerAxis;
 constexpr int kDelayStrideX = kMaxScreensPerAxis * kMaxScreensPerAxis;
@@ -32,16 +36,6 @@ struct ScreenVertex {
 static_assert(sizeof(ScreenVertex) == 36, "the vertex buffer layout is nine floats");
 constexpr size_t kVertexBufferBytes = sizeof(ScreenVertex) * 4 * kMaxScreens;  // 18,000,000
 
-struct ScreenGridSettings {
-  float aspect;      // input width / height
-  double nearPlane;  // what SetProjectionAspect returned
-  int countX, countY, countZ;
-  float size, ratio;                      // "Size", "Ratio"
-  float intervalX, intervalY, intervalZ;  // the stored intervals (parameter·100)
-  bool autosize;
-  float positionX, positionY, positionZ;  // "Position by X/Y/Z"
-};
-
 struct ScreenLayout {
   int countX, countY, countZ;
   float width, height;  // negative values mirror the picture
@@ -52,7 +46,7 @@ struct ScreenLayout {
   float frontDepth, backDepth;        // uniforms of the depth fade
 };
 
-ScreenLayout LayOutScreens(const ScreenGridSettings& settings);
+ScreenLayout LayOutScreens(const arraygrid::GridSettings& settings);
 
 // Writes the 4·countX·countY·countZ vertices of all screens in one pass.
 // writeOffset is writeIndex/depth; offsets is null when "Randomize" is 0,
@@ -63,3 +57,5 @@ void WriteScreenQuads(const ScreenLayout& layout, const float* delays, float wri
 // Seeds SeededGenerator with seed and fills count displacements in
 // −100·randomize .. +100·randomize.
 void FillRandomOffsets(float randomize, int seed, float* offsets, size_t count);
+
+}  // namespace screenarray

@@ -14,12 +14,29 @@ namespace {
 const char* const kDelayModeNames[tunnel::kDelayModeCount] = {"Off",       "INDEPTH", "BYRADIAS", "CHESS",
                                                                "RANDDEPTH", "RANDRAD", "RANDALL"};
 
+// Where the eye sits along the tunnel beyond "Position by Z": a little in
+// front of its middle, an offset the tunnel has always had and its pictures
+// depend on (added as the single-precision value, widened to double).
+constexpr float kEyeOffsetZ = 0.0013333f;
+
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexSource =
-    "attribute float frame;varying float shFrame;void main(){  shFrame = frame;  gl_Position = gl_ProjectionMatrix * "
-    "(gl_ModelViewMatrix * gl_Vertex);  gl_TexCoord[1] = gl_MultiTexCoord0;}";
+    R"(attribute float frame;)"
+    R"(varying float shFrame;)"
+    R"(void main(){)"
+    R"(  shFrame = frame;)"
+    R"(  gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex);)"
+    R"(  gl_TexCoord[1] = gl_MultiTexCoord0;)"
+    R"(})";
 const char* const kFragmentSource =
-    "uniform sampler3D inputTexture;varying float shFrame;void main() {   vec3 texCoord = vec3(gl_TexCoord[1].s, "
-    "gl_TexCoord[1].t, shFrame);\tvec4 c = texture3D(inputTexture, texCoord);   gl_FragColor = c;}";
+    R"(uniform sampler3D inputTexture;)"
+    R"(varying float shFrame;)"
+    R"(void main() {)"
+    R"(   vec3 texCoord = vec3(gl_TexCoord[1].s, gl_TexCoord[1].t, shFrame);)"
+    "\t" R"(vec4 c = texture3D(inputTexture, texCoord);)"
+    R"(   gl_FragColor = c;)"
+    R"(})";
 
 }  // namespace
 
@@ -79,7 +96,6 @@ FFResult QZTunnel::DeInitGL() {
   glFinish();
   shader.FreeGLResources();
   DeleteBuffer(vertexBuffer);
-  history.ReleaseHistory();
   // "DenitGL" as the tunnel has always printed it: kept exactly on purpose.
   printf("...QZTunnel::DenitGL complete!\n");
   fflush(stdout);
@@ -96,7 +112,7 @@ void QZTunnel::ApplyModelview(M& m) const {
   const double z = (positionZ - 0.5) * (static_cast<double>(rings.ringWidth) + rings.ringInterval) * 100 *
                    rings.ringCount;
   m.Translate(static_cast<float>((positionX - 0.5) * 2 * 100), static_cast<float>((positionY - 0.5) * 2 * 100),
-              static_cast<float>(z + static_cast<double>(0.0013333f)));
+              static_cast<float>(z + static_cast<double>(kEyeOffsetZ)));
   m.Rotate(static_cast<float>((rotateZ - 0.5) * 360 - halfSegment), 0, 0, 1);
 }
 template void QZTunnel::ApplyModelview(GlMatrix&) const;

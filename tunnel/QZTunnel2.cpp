@@ -58,11 +58,7 @@ FFResult QZTunnel2::InitGL(const FFGLViewportStruct*) {
 
 FFResult QZTunnel2::DeInitGL() {
   shader.FreeGLResources();
-  quads.Release();
   DeleteBuffer(vertexBuffer);
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
   return FF_SUCCESS;
 }
 

@@ -12,14 +12,35 @@ namespace {
 
 // Each point samples the history slice of its layer and the noise at its own
 // place in the unit square, takes the layer's alpha and is pushed by the noise.
+// The program text exactly as the effect has always compiled it, one statement a
+// line and its tabs as "\t".
 const char* const kVertexShader =
-    "uniform float light;uniform float frame;uniform float alpha;uniform float zCoord;uniform float randomize;"
-    "uniform sampler2D randTexture;uniform sampler3D inputTexture;varying vec4 c;void main(){  vec4 pos = gl_Vertex;"
-    "  pos[2] = zCoord;  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);  vec4 pRand = texture2D(randTexture, "
-    "texcoord);\t c = texture3D(inputTexture, vec3(texcoord[0], texcoord[1], frame));  c[0] *= light;  c[1] *= "
-    "light;  c[2] *= light;  c[3] = alpha;  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;  gl_Position = "
-    "gl_ProjectionMatrix * gl_ModelViewMatrix * pos;}";
-const char* const kFragmentShader = "varying vec4 c;void main() {  gl_FragColor = c;}";
+    R"(uniform float light;)"
+    R"(uniform float frame;)"
+    R"(uniform float alpha;)"
+    R"(uniform float zCoord;)"
+    R"(uniform float randomize;)"
+    R"(uniform sampler2D randTexture;)"
+    R"(uniform sampler3D inputTexture;)"
+    R"(varying vec4 c;)"
+    R"(void main(){)"
+    R"(  vec4 pos = gl_Vertex;)"
+    R"(  pos[2] = zCoord;)"
+    R"(  vec2 texcoord = vec2(pos.x + 0.5, pos.y + 0.5);)"
+    R"(  vec4 pRand = texture2D(randTexture, texcoord);)"
+    "\t" R"( c = texture3D(inputTexture, vec3(texcoord[0], texcoord[1], frame));)"
+    R"(  c[0] *= light;)"
+    R"(  c[1] *= light;)"
+    R"(  c[2] *= light;)"
+    R"(  c[3] = alpha;)"
+    R"(  pos += (pRand-vec4(0.5, 0.5, 0.5, 0.5))*randomize;)"
+    R"(  gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * pos;)"
+    R"(})";
+const char* const kFragmentShader =
+    R"(varying vec4 c;)"
+    R"(void main() {)"
+    R"(  gl_FragColor = c;)"
+    R"(})";
 
 constexpr int kCountXYRange = voxels::kMaxPointsPerAxis - 1;  // counts 1..500
 constexpr int kCountZRange = voxels::kMaxLayers - 1;          // counts 1..128
@@ -28,7 +49,7 @@ constexpr int kSeedRange = 32767;
 }  // namespace
 
 QZArrayVoxels::QZArrayVoxels() {
-  voxels::SnapshotSettings& p = placement;
+  snapshot::SnapshotSettings& p = placement;
   DeclareParameters({
       // "Point Size", capital S, is spelt as hosts and saved presets match it: kept exactly on purpose.
       Float(kPointSize, "Point Size", 0.25f, p.pointSize),
@@ -63,8 +84,8 @@ void QZArrayVoxels::ParameterChanged(FFUInt32 index) {
 // where DeInitGL finds it.
 FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(true) != FF_SUCCESS) return FF_FAIL;
-  if (!CreateLatticeAndRecords() || !BuildProgram(kVertexShader, kFragmentShader)) return FF_FAIL;
-  if (!history.CreateHistory(256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
+  if (!CreateLatticeAndRecords() || !BuildProgram(program, kVertexShader, kFragmentShader)) return FF_FAIL;
+  if (!history.CreateHistory(256, 256, snapshot::kHistorySlots, GL_NEAREST, GL_CLAMP)) return FF_FAIL;
   CreateNoise();
   return FF_SUCCESS;
 }
@@ -72,32 +93,35 @@ FFResult QZArrayVoxels::InitGL(const FFGLViewportStruct*) {
 bool QZArrayVoxels::CreateLatticeAndRecords() {
   CreateBuffer(pointLattice, GL_ARRAY_BUFFER, voxels::kLatticeBufferBytes);
   latticeDirty = true;  // a new buffer holds no points yet
-  for (voxels::SlotSnapshot& record : snapshots) record.valid = 0;
-  noise.reset(new (std::nothrow) uint8_t[voxels::kRandomTextureBytes]);
+  for (snapshot::SlotSnapshot& record : snapshots) record.valid = 0;
+  noise.reset(new (std::nothrow) uint8_t[noise::kRandomTextureBytes]);
   return noise != nullptr;
 }
 
-bool QZArrayVoxels::BuildProgram(const char* vertexSource, const char* fragmentSource) {
-  return SetUpShader(extensions, shader,
-                     {vertexSource, fragmentSource, nullptr, nullptr,
-                      {{"inputTexture", &inputTextureLocation, 0},
-                       {"zCoord", &zCoordLocation},
-                       {"alpha", &alphaLocation},
-                       {"light", &lightLocation},
-                       {"frame", &frameLocation},
-                       {"randomize", &randomizeLocation},
-                       {"randTexture", &randTextureLocation, 1}}});
+bool QZArrayVoxels::BuildProgram(Program& built, const char* vertexSource, const char* fragmentSource) {
+  if (!SetUpShader(extensions, built.shader,
+                   {vertexSource, fragmentSource, nullptr, nullptr,
+                    {{"inputTexture", &built.inputTexture, 0},
+                     {"zCoord", &built.zCoord},
+                     {"alpha", &built.alpha},
+                     {"light", &built.light},
+                     {"frame", &built.frame},
+                     {"randomize", &built.randomize},
+                     {"randTexture", &built.randTexture, 1}}}))
+    return false;
+  built.projection = built.shader.FindUniform("projection");
+  built.modelview = built.shader.FindUniform("modelview");
+  return true;
 }
 
 void QZArrayVoxels::CreateNoise() {
-  randomTexture.Create(voxels::ActiveUnit::kLeave);
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+  randomTexture.Create(noise::ActiveUnit::kLeave);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), noise::ActiveUnit::kLeave);
 }
 
 FFResult QZArrayVoxels::DeInitGL() {
-  shader.FreeGLResources();
+  program.shader.FreeGLResources();
   DeleteBuffer(pointLattice);
-  history.ReleaseHistory();
   randomTexture.Delete();
   noise.reset();
   return FF_SUCCESS;
@@ -110,7 +134,7 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
                           Flush::kNone});
 
   PrepareFrame(SetProjection(fov));
-  shader.BindShader();
+  program.shader.BindShader();
   glEnableClientState(GL_VERTEX_ARRAY);
   if (RoundPoints()) glEnable(GL_POINT_SMOOTH);
   glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -125,20 +149,20 @@ FFResult QZArrayVoxels::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 
   glBindBuffer(GL_ARRAY_BUFFER, pointLattice);
   glVertexPointer(2, GL_FLOAT, sizeof(voxels::LatticePoint), nullptr);
-  DrawLayers();
+  DrawLayers(program);
 
-  if (freeze) history.AdvanceWriteIndex();
+  AdvanceHistory();
   return FF_SUCCESS;  // the pass puts the program, arrays, blending, point smoothing and textures back
 }
 
 void QZArrayVoxels::PrepareFrame(double nearPlane) {
-  placement.viewerDistance = voxels::ViewerDistance(nearPlane);
-  snapshots[history.writeIndex] = voxels::ComputeSnapshot(placement);
+  placement.viewerDistance = snapshot::ViewerDistance(nearPlane);
+  snapshots[history.writeIndex] = snapshot::ComputeSnapshot(placement);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   SetBlendEquation();
   BuildLattice();
-  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), voxels::ActiveUnit::kLeave);
+  randomTexture.Regenerate(static_cast<uint32_t>(seed), noise.get(), noise::ActiveUnit::kLeave);
 }
 
 // Blend type b = ceil(3·v): 0 and 1 add, 2 keeps the maximum, 3 subtracts the
@@ -148,6 +172,13 @@ void QZArrayVoxels::PrepareFrame(double nearPlane) {
 void QZArrayVoxels::SetBlendEquation() const {
   const float scaled = 3.0f * blendType;
   glBlendEquation(scaled > 2.0f ? GL_FUNC_SUBTRACT : scaled > 1.0f ? GL_MAX : GL_FUNC_ADD);
+}
+
+// "Freeze" on is what moves the history on: each layer then keeps showing the
+// frame it was captured with, frozen there as newer frames arrive, while unfrozen
+// every frame goes to slot 0 and every layer shows the newest.
+void QZArrayVoxels::AdvanceHistory() {
+  if (freeze) history.AdvanceWriteIndex();
 }
 
 // Rewrites the grid only when a count changed; a failed mapping tries again next frame.
@@ -163,29 +194,29 @@ void QZArrayVoxels::BuildLattice() {
 }
 
 // Draws layer after layer, front first, each from its slot's frame and record.
-void QZArrayVoxels::DrawLayers() {
+void QZArrayVoxels::DrawLayers(const Program& drawing) {
   const int layerCount = voxels::ComputeLayers({placement.countZ, history.writeIndex, freeze, fade}, layers);
   const int points = voxels::LatticePointCount({placement.countX, placement.countY});
   for (int i = 0; i < layerCount; ++i) {
-    ApplySnapshot(layers[i].slot);
-    glUniform1f(zCoordLocation, layers[i].z);
-    glUniform1f(alphaLocation, layers[i].alpha);
+    ApplySnapshot(drawing, layers[i].slot);
+    glUniform1f(drawing.zCoord, layers[i].z);
+    glUniform1f(drawing.alpha, layers[i].alpha);
     glDrawArrays(GL_POINTS, 0, points);
   }
 }
 
 // A slot never drawn yet shows this frame, with this frame's placement.
-void QZArrayVoxels::ApplySnapshot(int slot) {
-  const int k = voxels::ResolveSlot(snapshots, slot, history.writeIndex);
-  const voxels::SlotSnapshot& r = snapshots[k];
+void QZArrayVoxels::ApplySnapshot(const Program& drawing, int slot) {
+  const int k = snapshot::ResolveSlot(snapshots, slot, history.writeIndex);
+  const snapshot::SlotSnapshot& r = snapshots[k];
   glPointSize(r.pointSize);
-  glUniform1f(randomizeLocation, r.noiseAmplitude);
-  glUniform1f(lightLocation, r.lightFactor);
-  glUniform1f(frameLocation, history.SliceCoordinate(k));
-  LoadPlacement(r);
+  glUniform1f(drawing.randomize, r.noiseAmplitude);
+  glUniform1f(drawing.light, r.lightFactor);
+  glUniform1f(drawing.frame, history.SliceCoordinate(k));
+  LoadPlacement(drawing, r);
 }
 
-void QZArrayVoxels::LoadPlacement(const voxels::SlotSnapshot& r) {
+void QZArrayVoxels::LoadPlacement(const Program&, const snapshot::SlotSnapshot& r) {
   GlMatrix modelview(GL_MODELVIEW);
-  voxels::LoadPlacement(modelview, r);
+  snapshot::LoadPlacement(modelview, r);
 }

@@ -42,7 +42,14 @@ class QZArrayVoxels : public EffectPlugin {
   // and the noise bytes (false when they cannot be allocated); the program
   // with the uniforms both forms' programs have; the noise texture.
   bool CreateLatticeAndRecords();
-  bool BuildProgram(const char* vertexSource, const char* fragmentSource);
+  // A build of the program and where its uniforms are (the matrices only in
+  // the 2.1 form's, which passes them as uniforms).
+  struct Program {
+    FFGLShader shader;
+    GLint inputTexture = -1, zCoord = -1, alpha = -1, light = -1, frame = -1, randomize = -1, randTexture = -1;
+    GLint projection = -1, modelview = -1;
+  };
+  bool BuildProgram(Program& built, const char* vertexSource, const char* fragmentSource);
   void CreateNoise();
   bool RoundPoints() const { return pointForm > 0.5f; }
   // What a frame does before it binds its program: this frame's record (its
@@ -50,13 +57,14 @@ class QZArrayVoxels : public EffectPlugin {
   void PrepareFrame(double nearPlane);
   void SetBlendEquation() const;
   void BuildLattice();
-  void ApplySnapshot(int slot);
+  void ApplySnapshot(const Program& drawing, int slot);
   // The record's placement as the modelview the program draws with.
-  virtual void LoadPlacement(const voxels::SlotSnapshot& r);
-  void DrawLayers();
+  virtual void LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r);
+  void DrawLayers(const Program& drawing);
+  void AdvanceHistory();
 
   // Counts start at 0 and the lattice dirty, as the host's defaults arrive first.
-  voxels::SnapshotSettings placement{0.5f, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+  snapshot::SnapshotSettings placement{0.5f, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
                                      1.0f, 0.0f, 127.0f};
   float fov = 0.5f, pointForm = 0.0f, blendType = 0.5f, fade = 0.0f;
   bool freeze = false, smoothEdges = false;
@@ -64,14 +72,12 @@ class QZArrayVoxels : public EffectPlugin {
   bool latticeDirty = true;
 
   FFGLExtensions extensions;
-  FFGLShader shader;
+  Program program;
   FrameHistory history;
   MultisampleTarget multisample;
   GLuint pointLattice = 0;
-  voxels::RandomTexture randomTexture;
+  noise::RandomTexture randomTexture;
   std::unique_ptr<uint8_t[]> noise;  // the texture's bytes, from InitGL to DeInitGL
-  voxels::SnapshotTable snapshots{};
+  snapshot::SnapshotTable snapshots{};
   voxels::Layer layers[voxels::kMaxLayers] = {};
-  GLint inputTextureLocation = -1, zCoordLocation = -1, alphaLocation = -1, lightLocation = -1;
-  GLint frameLocation = -1, randomizeLocation = -1, randTextureLocation = -1;
 };

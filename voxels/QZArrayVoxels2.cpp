@@ -32,13 +32,14 @@ void main() {
   gl_Position = projection * modelview * pos;
 })";
 const char* const kFragmentHeader = R"(#version 410
-uniform bool roundPoints;
 in vec4 c;
 out vec4 fragColor;
 )";
-const char* const kFragmentMain = R"(
+const char* const kSquareFragmentMain = R"(
+void main() { fragColor = c; })";
+const char* const kDiscFragmentMain = R"(
 void main() {
-  if (roundPoints) CutToDisc();
+  CutToDisc();
   fragColor = c;
 })";
 
@@ -46,11 +47,11 @@ void main() {
 
 FFResult QZArrayVoxels2::InitGL(const FFGLViewportStruct*) {
   if (RunStartUpChecks(false) != FF_SUCCESS || !core.Create() || !CreateLatticeAndRecords()) return FF_FAIL;
-  const std::string fragmentSource = std::string(kFragmentHeader) + kRoundPointGlsl + kFragmentMain;
-  if (!BuildProgram(kVertexSource, fragmentSource.c_str())) return FF_FAIL;
-  projectionLocation = shader.FindUniform("projection");
-  modelviewLocation = shader.FindUniform("modelview");
-  roundLocation = shader.FindUniform("roundPoints");
+  const std::string squareSource = std::string(kFragmentHeader) + kSquareFragmentMain;
+  const std::string discSource = std::string(kFragmentHeader) + kRoundPointGlsl + kDiscFragmentMain;
+  if (!BuildProgram(program, kVertexSource, squareSource.c_str()) ||
+      !BuildProgram(discProgram, kVertexSource, discSource.c_str()))
+    return FF_FAIL;
 
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
@@ -61,22 +62,16 @@ FFResult QZArrayVoxels2::InitGL(const FFGLViewportStruct*) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 
   // GL_CLAMP of the 1.5 form is gone; with nearest filtering it samples as GL_CLAMP_TO_EDGE.
-  if (!core.CreateHistory(history, 256, 256, voxels::kHistorySlots, GL_NEAREST, GL_CLAMP_TO_EDGE)) return FF_FAIL;
+  if (!core.CreateHistory(history, 256, 256, snapshot::kHistorySlots, GL_NEAREST, GL_CLAMP_TO_EDGE)) return FF_FAIL;
   CreateNoise();
   return FF_SUCCESS;
 }
 
 FFResult QZArrayVoxels2::DeInitGL() {
-  shader.FreeGLResources();
+  discProgram.shader.FreeGLResources();
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   vertexArray = 0;
-  DeleteBuffer(pointLattice);
-  randomTexture.Delete();
-  noise.reset();
-  core.ReleaseTarget(multisample);
-  core.ReleaseHistory(history);
-  core.Release();
-  return FF_SUCCESS;
+  return QZArrayVoxels::DeInitGL();
 }
 
 FFResult QZArrayVoxels2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
@@ -84,26 +79,27 @@ FFResult QZArrayVoxels2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   CoreVideoPass pass(core, *frame, {&history, Capture::kQuad, &multisample, smoothEdges && RoundPoints()});
   PrepareFrame(NearPlane(fov));
 
-  shader.BindShader();
-  glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, ProjectionMatrix(fov).Floats().data());
   // Multisampled, the 1.5 form's smoothed points come out as squares with smoothed edges.
   cutToDiscs = RoundPoints() && !pass.Multisampled();
-  glUniform1i(roundLocation, cutToDiscs);
+  if (!RoundPoints()) pass.FastSquarePoints();
+  Program& drawing = cutToDiscs ? discProgram : program;
+  drawing.shader.BindShader();
+  glUniformMatrix4fv(drawing.projection, 1, GL_FALSE, ProjectionMatrix(fov).Floats().data());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_3D, history.texture);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, randomTexture.name);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vertexArray);
-  DrawLayers();
+  DrawLayers(drawing);
 
-  if (freeze) history.AdvanceWriteIndex();
+  AdvanceHistory();
   return FF_SUCCESS;
 }
 
-void QZArrayVoxels2::LoadPlacement(const voxels::SlotSnapshot& r) {
+void QZArrayVoxels2::LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r) {
   Matrix4 modelview;
-  voxels::LoadPlacement(modelview, r);
-  glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
+  snapshot::LoadPlacement(modelview, r);
+  glUniformMatrix4fv(drawing.modelview, 1, GL_FALSE, modelview.Floats().data());
   glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
 }

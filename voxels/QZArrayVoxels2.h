@@ -5,7 +5,9 @@
 // The lattice is drawn from the same buffer through a vertex array; the
 // projection and each layer's placement are QZArrayVoxels', computed on the CPU
 // and passed as uniforms. Round points ("Point form" above 0.5) are the points
-// the 1.5 form smooths, cut to a disc through gl_PointCoord.
+// the 1.5 form smooths, cut to a disc through gl_PointCoord by a program of
+// their own; the others' program reads no gl_PointCoord, so they can be drawn
+// as fast squares (CoreVideoPass::FastSquarePoints).
 #pragma once
 
 #include "CorePass.h"
@@ -18,10 +20,10 @@ class QZArrayVoxels2 : public QZArrayVoxels {
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
 
  private:
-  void LoadPlacement(const voxels::SlotSnapshot& r) override;
+  void LoadPlacement(const Program& drawing, const snapshot::SlotSnapshot& r) override;
 
   CorePass core;
+  Program discProgram;      // the program for round points, cut to discs
   bool cutToDiscs = false;  // this frame's points are discs
   GLuint vertexArray = 0;
-  GLint projectionLocation = -1, modelviewLocation = -1, roundLocation = -1;
 };

@@ -52,7 +52,7 @@ int ComputeLayers(const LayerSettings& settings, Layer* layers) {
       alpha = 1.0f - settings.fade * static_cast<float>(std::log(static_cast<double>(argument)));
     }
     layers[i] = {settings.freeze ? slot : settings.writeIndex, z, alpha};
-    slot = slot == 0 ? kHistorySlots - 1 : slot - 1;
+    slot = slot == 0 ? snapshot::kHistorySlots - 1 : slot - 1;
     z -= step;
   }
   return count;

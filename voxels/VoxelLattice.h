@@ -43,7 +43,7 @@ int LatticePointCount(const LatticeSettings& settings);
 // Writes LatticePointCount(settings) points and returns that number.
 int WriteLattice(const LatticeSettings& settings, LatticePoint* points);
 
-constexpr int kMaxLayers = kHistorySlots;
+constexpr int kMaxLayers = snapshot::kHistorySlots;
 
 struct LayerSettings {
   int countZ = 13;     // layers, "Count by Z"

@@ -11,39 +11,39 @@
 
 namespace {
 
-BoxLayout LargestGrid() {
-  BoxGridSettings s;
+boxarray::BoxLayout LargestGrid() {
+  arraygrid::GridSettings s{};
   s.aspect = 16.0f / 9;
   s.nearPlane = static_cast<float>(NearPlane(0.5f));
-  s.countX = s.countY = s.countZ = kMaxBoxesPerAxis;
+  s.countX = s.countY = s.countZ = boxarray::kMaxBoxesPerAxis;
   s.size = s.ratio = 0.5f;
   s.intervalX = s.intervalY = s.intervalZ = 12.0f;
   s.positionX = s.positionY = 0.5f;
   s.positionZ = 0.0f;
-  return LayOutBoxes(s);
+  return boxarray::LayOutBoxes(s);
 }
 
 void InstanceWrite(benchmark::State& state) {
-  const BoxLayout layout = LargestGrid();
-  std::vector<float> delays(kMaxBoxes, 0.5f);
-  std::vector<InstanceVertex> vertices(kBoxVertices * kMaxBoxes);
+  const boxarray::BoxLayout layout = LargestGrid();
+  std::vector<float> delays(boxarray::kMaxBoxes, 0.5f);
+  std::vector<boxarray::InstanceVertex> vertices(boxarray::kBoxVertices * boxarray::kMaxBoxes);
   for (auto _ : state) {
-    WriteBoxInstances(layout, kBoxVertices, delays.data(), 0.25f, vertices.data());
+    boxarray::WriteBoxInstances(layout, boxarray::kBoxVertices, delays.data(), 0.25f, vertices.data());
     benchmark::DoNotOptimize(vertices.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInstanceBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * boxarray::kInstanceBytes);
 }
 BENCHMARK(InstanceWrite)->Unit(benchmark::kMillisecond);
 
 void MemcpySameSize(benchmark::State& state) {
-  std::vector<char> source(kInstanceBytes, 1), destination(kInstanceBytes);
+  std::vector<char> source(boxarray::kInstanceBytes, 1), destination(boxarray::kInstanceBytes);
   for (auto _ : state) {
-    memcpy(destination.data(), source.data(), kInstanceBytes);
+    memcpy(destination.data(), source.data(), boxarray::kInstanceBytes);
     benchmark::DoNotOptimize(destination.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInstanceBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * boxarray::kInstanceBytes);
 }
 BENCHMARK(MemcpySameSize)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace voxels;
+using namespace noise;
+using namespace snapshot;
 
 void BM_WriteLattice500x500(benchmark::State& state) {
   std::vector<LatticePoint> points(kMaxLatticePoints);

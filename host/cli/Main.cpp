@@ -1,4 +1,4 @@
-// stargarden — renders any FFGL effect offline.
+// stargarden — renders any FFGL 1.x or 2.x effect offline and plays one live.
 //
 //   stargarden list [--json]
 //   stargarden info tunnel [--json]
@@ -10,8 +10,10 @@
 //   stargarden --version
 //
 // Every failure prints one line "stargarden: …" on standard error and exits 2;
-// Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
-// a plugin that crashes during a frame ends it with exit status 2, its files removed.
+// Ctrl-C (or SIGTERM) stops a render or live, removes its unfinished files and
+// exits 130, within a short grace even while a plugin never returns (Watchdog.h);
+// a plugin that crashes during a frame, or runs past --plugin-timeout, ends it
+// with exit status 2, its files removed.
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "cli/Arguments.h"
 #include "cli/Describe.h"
 #include "cli/Version.h"
+#include "cli/Watchdog.h"
 #include "core/GlContext.h"
 #include "core/PluginCrash.h"
 #include "core/Report.h"
@@ -57,8 +60,9 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 }
 
 // What the libraries report reaches the console here: results on standard
-// output, everything else on standard error. A warning during a render (an
-// isolated plugin lost) starts below the progress line, which goes on after it.
+// output, everything else on standard error (a plugin's own lines too, so
+// they never mix with a result such as info --json). A warning during a
+// render (an isolated plugin lost) starts below the progress line, which goes on after it.
 void PrintReport(Message kind, const std::string& text) {
   static std::atomic<bool> progressShown{false};  // the encoder's thread reports progress, the GL thread warnings
   if (progressShown.exchange(kind == Message::kProgress) && kind != Message::kProgress) std::fputc('\n', stderr);
@@ -69,6 +73,7 @@ void PrintReport(Message kind, const std::string& text) {
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
     case Message::kProgressEnd: break;  // the line was ended above
+    case Message::kPluginLine: std::fprintf(stderr, "%s\n", text.c_str()); break;
   }
 }
 
@@ -104,6 +109,7 @@ void PluginCrashed(int signal) {
 // Everything the command line can hold, filled in by CLI11.
 struct Options {
   std::string pluginFolder = PluginFolder();
+  bool quietPlugins = false;
   bool json = false;
   std::string effect;                      // info
   std::string size, preset;                // render and live
@@ -112,6 +118,8 @@ struct Options {
   std::string input = "pattern", input2 = "pattern";
   std::vector<std::string> effects;        // render and live
   bool bench = false;
+  double renderPluginTimeout = 0;          // seconds; 0: no limit
+  double livePluginTimeout = kLivePluginTimeout;
   LiveOptions live;                        // live
   std::string midiPort;
   CLI::Option* midi = nullptr;
@@ -120,31 +128,46 @@ struct Options {
   CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
 };
 
+// What info and live take: either generation of FFGL plugin.
+constexpr const char* kEffectHelp =
+    "Short name (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin file, FFGL 1.x or 2.x";
+
+// --plugin-timeout of render and live: one deadline for every plugin, in
+// process (the watchdog ends the command) or isolated (its child is ended).
+void AddPluginTimeout(CLI::App& command, double& seconds, const std::string& byDefault) {
+  command
+      .add_option("--plugin-timeout", seconds,
+                  "A plugin that does not return from a call within SECONDS is hung: in process it ends the "
+                  "command with one line, isolated its child is ended and --on-crash (render) or the bypass "
+                  "(live) follows (default: " +
+                      byDefault + ")")
+      ->option_text("SECONDS")
+      ->check(Number(0, false, 1e6, "a number of seconds above 0, at most 1000000"));
+}
+
 void AddListAndInfo(CLI::App& app, Options& o) {
   o.list = app.add_subcommand("list", "The pack's effects and their plugin files");
   o.list->add_flag("--json", o.json, "One JSON document instead of text");
   o.info = app.add_subcommand("info", "Information record and parameters of an effect");
-  o.info->add_option("effect", o.effect, "Short name (tunnel, boxes, …) or plugin file")->required();
+  o.info->add_option("effect", o.effect, kEffectHelp)->required();
   o.info->add_flag("--json", o.json, "One JSON document instead of text, with the exact bytes of every name");
 }
 
-// --isolate and --plugin-timeout, alike for render and live.
-void AddIsolation(CLI::App* command, Isolate& isolate, Isolation& isolation, const std::string& choices) {
+// --isolate of render and live.
+void AddIsolation(CLI::App* command, Isolate& isolate, const std::string& choices) {
   const std::map<std::string, Isolate> names{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
                                              {"all", Isolate::kAll}};
   command->add_option("--isolate", isolate, "Plugins run in child processes of their own: " + choices)
       ->transform(CLI::CheckedTransformer(names));
-  command->add_option("--plugin-timeout", isolation.timeout,
-                      "Seconds an isolated plugin may take for a call before it counts as hung (default: ten "
-                      "frames' time, at least 2)")
-      ->check(Number(0, false, 3600, "a number of seconds above 0, at most 3600"));
 }
 
 void AddRender(CLI::App& app, Options& o) {
   CLI::App* render = o.render =
       app.add_subcommand("render", "Render an effect, or a chain of them, into a video or PNG files");
   RenderJob& job = o.job;
-  render->add_option("effects", o.effects, "Short names (tunnel, boxes, …) or plugin files: a chain, in order")
+  render->add_option("effects", o.effects,
+                     "Short names (tunnel, boxes, …; tunnel2, … for the FFGL 2.1 forms) or plugin files, FFGL 1.x "
+                     "or 2.x: a chain, in order")
       ->required();
   render->add_option("--input,-i", o.input, "Video, still image, image sequence (name_%04d.png) or 'pattern'");
   render->add_option("--input2", o.input2, "A mixer's second input, the same forms (default 'pattern')");
@@ -173,7 +196,7 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
-  AddIsolation(render, job.isolate, job.isolation,
+  AddIsolation(render, job.isolate,
                "none (default, fastest), others (every plugin not of the pack) or all; a crash or hang of one "
                "then ends only its child");
   const std::map<std::string, bool> onCrash{{"stop", false}, {"bypass", true}};
@@ -181,6 +204,7 @@ void AddRender(CLI::App& app, Options& o) {
                      "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
                      "bypass (its input passes through, it restarts; the bypassed frames listed at the end)")
       ->transform(CLI::CheckedTransformer(onCrash));
+  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit in process; isolated, ten frames' time and at least 2 s");
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -212,9 +236,12 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
   o.midi = command->add_option("--midi", o.midiPort, "Take MIDI from every input port, or those whose name holds PORT")
                ->expected(0, 1);
   live.isolate = Isolate::kOthers;
-  AddIsolation(command, live.isolate, live.isolation,
+  AddIsolation(command, live.isolate,
                "none, others (default: every plugin not of the pack) or all; a crash or hang of one bypasses "
                "its effect, shown on the panel with a Restart button, and the session goes on");
+  char liveDefault[32];
+  std::snprintf(liveDefault, sizeof liveDefault, "%g", kLivePluginTimeout);
+  AddPluginTimeout(*command, o.livePluginTimeout, liveDefault);
 
   o.gallery = app.add_subcommand("gallery", "Every effect on the test pattern: clips and a contact sheet");
   o.gallery->add_option("--output,-o", o.galleryFolder, "Folder for the clips and gallery.png (default out/gallery)");
@@ -226,7 +253,10 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
 // instead of the signal ending the command; a plugin's crash ends it (PluginCrashed).
 void CatchSignals() {
   for (int signal : {SIGINT, SIGTERM}) {
-    auto previous = std::signal(signal, [](int) { RequestStop(); });
+    auto previous = std::signal(signal, [](int) {
+      RequestStop();
+      Watchdog::Interrupt();
+    });
     if (previous == SIG_IGN) std::signal(signal, SIG_IGN);  // a background job keeps ignoring Ctrl-C
   }
   std::signal(SIGXFSZ, SIG_IGN);
@@ -259,6 +289,7 @@ void RunRender(Options& o) {
     job.bypassed = p.Bypassed();
   }
   for (const std::string& s : o.sets) job.settings.push_back(ParseSetting(s));
+  job.isolation.timeout = o.renderPluginTimeout;  // 0: the isolated plugins' default
   GlContext context;
   RenderResult result = Render(job);
   const std::vector<std::string>& files = result.files;
@@ -282,7 +313,14 @@ void RunLiveCommand(Options& o) {
   }
   for (const std::string& s : o.sets) live.settings.push_back(ParseSetting(s));
   if (o.midi->count() > 0) live.midi = o.midiPort;
+  live.isolation.timeout = o.livePluginTimeout;
   RunLive(live);
+}
+
+// The seconds a plugin may take over a frame in this command; 0: no limit.
+double PluginTimeout(const CLI::App& app, const Options& o) {
+  if (app.got_subcommand(o.render)) return o.renderPluginTimeout;
+  return app.got_subcommand(o.liveCommand) ? o.livePluginTimeout : 0;
 }
 
 void Run(CLI::App& app, Options& o) {
@@ -307,13 +345,14 @@ int main(int argc, char** argv) {
     return RunPluginHost({argv + 2, argv + argc});
   KeepFfmpegErrors();
   SetReporter(PrintReport);
-  CLI::App app{"stargarden — renders FFGL effects offline"};
+  CLI::App app{"stargarden — renders FFGL 1.x and 2.x effects offline and plays them live"};
   app.require_subcommand(1);
   app.fallthrough();  // --plugins may follow the subcommand
   Options options;
   app.add_option("--plugins", options.pluginFolder, "Folder of the effect plugins (default: $STARGARDEN_PLUGINS, "
                                                     "else plugins/ beside stargarden, else "
                                                     "../lib/stargarden/plugins from it)");
+  app.add_flag("--quiet-plugins", options.quietPlugins, "Leave out the lines plugins log themselves");
   app.set_version_flag("--version", VersionReport, "The version, the FFGL API hosted and the libraries' versions");
   AddListAndInfo(app, options);
   AddRender(app, options);
@@ -324,15 +363,25 @@ int main(int argc, char** argv) {
     int status = app.exit(e);
     return status == 0 ? 0 : 2;
   }
+  if (options.quietPlugins)
+    SetReporter([](Message kind, const std::string& text) {
+      if (kind != Message::kPluginLine) PrintReport(kind, text);
+    });
   CatchSignals();
-  try {
-    Run(app, options);
-  } catch (const Interrupted& e) {
-    std::fprintf(stderr, "\nstargarden: %s\n", e.what());
-    return 130;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "stargarden: %s\n", e.what());
-    return 2;
-  }
-  return 0;
+  int status = 0;
+  std::string failure;
+  {
+    Watchdog watchdog(PluginTimeout(app, options));
+    try {
+      Run(app, options);
+    } catch (const Interrupted& e) {
+      status = 130;
+      failure = std::string("\nstargarden: ") + e.what();
+    } catch (const std::exception& e) {
+      status = 2;
+      failure = std::string("stargarden: ") + e.what();
+    }
+  }  // the watchdog has stopped: no other thread ends the command now
+  if (status != 0) std::fprintf(stderr, "%s\n", failure.c_str());
+  return status;
 }

@@ -44,6 +44,7 @@ Plugin::Plugin(const std::string& path) : path(path) {
     dlclose(library);
     throw PluginError(path + ": not an FFGL plugin (no plugMain)");
   }
+  log.emplace(library, path.substr(path.rfind('/') + 1));
   auto refuse = [&](const std::string& why) {
     dlclose(library);
     throw PluginError(path + ": " + why);
@@ -121,6 +122,7 @@ std::optional<std::string> Plugin::CopiedText(FFUInt32 code, FFUInt32 index, FFI
 
 Plugin::~Plugin() {
   Call(FF_DEINITIALISE, 0u);
+  log.reset();
   dlclose(library);
 }
 

@@ -11,7 +11,7 @@
 // starts with FF_INITIALISE_V2, is told the host and the sample rate once
 // instantiated, the beat and the time before every frame (Tick), and a new
 // output size by FF_RESIZE (Resize). Its ranged parameters take values in
-// their own range.
+// their own range. The lines a plugin logs itself reach the reporter (PluginLog.h).
 #pragma once
 
 #include <optional>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FFGL2.h"
+#include "core/PluginLog.h"
 
 struct PluginError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -95,6 +96,7 @@ class Plugin {
   std::string path;
   FFUInt32 apiMajor = 1;
   void* library = nullptr;
+  std::optional<PluginLog> log;  // from before the plugin's first call
   FFMixed (*plugMain)(FFUInt32, FFMixed, FFInstanceID) = nullptr;
   std::vector<ParameterInfo> parameters;
 };

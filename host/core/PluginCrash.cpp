@@ -11,6 +11,13 @@ namespace {
 char runningName[256];
 std::atomic<bool> running{false};
 std::atomic<int> runningFrame{0};
+std::atomic<long long> runningSince{0};  // CLOCK_MONOTONIC nanoseconds: each call's own
+
+long long Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // Writers of one command at a time: a render's, a live recording and a screenshot.
 constexpr int kSlots = 8;
@@ -26,6 +33,7 @@ RunningPlugin::RunningPlugin(const std::string& path, int frame) {
   const std::string file = path.substr(path.rfind('/') + 1);
   std::strncpy(runningName, file.c_str(), sizeof runningName - 1);
   runningFrame = frame;
+  runningSince = Now();
   running = true;
 }
 
@@ -45,6 +53,16 @@ UnfinishedFiles::~UnfinishedFiles() {
 const char* CrashedPlugin() { return running ? runningName : nullptr; }
 
 int CrashedFrame() { return runningFrame; }
+
+bool RunningNow(char (&name)[256], int& frame, double& seconds) {
+  const long long since = runningSince;
+  if (!running) return false;
+  std::memcpy(name, runningName, sizeof name);
+  frame = runningFrame;
+  if (!running || runningSince != since) return false;  // that call ended meanwhile
+  seconds = (Now() - since) / 1e9;
+  return true;
+}
 
 CreatingFile::CreatingFile() {
   ++creating;

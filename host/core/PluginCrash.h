@@ -1,7 +1,7 @@
 // PluginCrash.h — what the command needs to end cleanly when a plugin crashes
-// during a frame: which plugin was running, at which frame, and which
-// unfinished files to remove. A signal handler reads all of it, so it lives
-// in fixed storage and is read without allocating or locking.
+// or hangs during a frame: which plugin was running, at which frame and since
+// when, and which unfinished files to remove. A signal handler reads all of
+// it, so it lives in fixed storage and is read without allocating or locking.
 //
 //   { RunningPlugin running(path, frame);  plugin.Call(…); }   // around calls into a plugin
 //   UnfinishedFiles parts(temporaries);                       // while a writer owns them
@@ -57,3 +57,13 @@ auto CreateUnfinished(Open&& open) {
 const char* CrashedPlugin();
 int CrashedFrame();
 void RemoveUnfinishedFiles();
+
+// For a watchdog on another thread: the plugin running now (its file name
+// copied into name), its frame and for how many seconds it has run; false
+// when none runs.
+bool RunningNow(char (&name)[256], int& frame, double& seconds);
+
+// How long a plugin may take over one call in live, where a picture is due
+// every few hundredths of a second, before the session ends as hung: in
+// process and in a child alike.
+constexpr double kLivePluginTimeout = 2;

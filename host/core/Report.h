@@ -20,6 +20,7 @@ enum class Message {
   kStep,         // a step of a long job: "gallery: out/gallery/tunnel.mp4"
   kProgress,     // how far one render is; each replaces the one before
   kProgressEnd,  // the progress line is complete (text empty)
+  kPluginLine,   // a line a plugin logged itself, after its file name: "Gradients.so: Created Add mixer"
 };
 
 using Reporter = std::function<void(Message kind, const std::string& text)>;

@@ -44,6 +44,7 @@ LiveSession::LiveSession(const LiveOptions& chosen)
       controllers(options, fps),
       pacer(fps, options.frames == 0 && !input.IsCamera()) {
   for (size_t link : options.bypassed) chain->SetBypassed(link, true);
+  chain->WarnUnusedInput(options.input != "pattern");
   panel.Reset(*this);
 }
 

@@ -162,5 +162,6 @@ class LiveSession {
 };
 
 // Runs the live mode until the window closes or --frames are drawn; reports the
-// frame rate reached when --frames is given. Throws on failure like render.
+// frame rate reached when --frames is given. Throws on failure like render,
+// and Interrupted once a stop is requested (RequestStop), as render does.
 void RunLive(const LiveOptions& options);

@@ -110,6 +110,25 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
   }
   for (const Setting& s : wanted)
     for (const BoundSetting& bound : Bind(s)) settings.push_back(bound);
+  WarnUnusedPictures();
+}
+
+void EffectChain::WarnUnusedPictures() const {
+  std::string before;  // "QZTunnel, QZPassThrough"
+  for (const Link& link : links) {
+    const std::string name = PluginStem(link.plugin->Path());
+    if (link.inputs == 0 && !before.empty())
+      Report(Message::kWarning, name + " is a source and draws without an input: the pictures of " + before +
+                                    " before it are not used");
+    before += (before.empty() ? "" : ", ") + name;
+  }
+}
+
+void EffectChain::WarnUnusedInputs(bool input, bool second) const {
+  if (input && links.front().inputs == 0)
+    Report(Message::kWarning, "--input is not used: the chain starts with " + PluginStem(links.front().plugin->Path()) +
+                                  ", a source, which draws without an input");
+  if (second && !NeedsSecondInput()) Report(Message::kWarning, "--input2 is not used: no effect of the chain is a mixer");
 }
 
 EffectChain::~EffectChain() = default;
@@ -205,9 +224,14 @@ void EffectChain::Replace(BoundSetting s) {
 void EffectChain::SendSettings(int frame, int frames) {
   for (const BoundSetting& s : settings) {
     if (!Plays(links[s.link])) continue;
-    RunningPlugin running(links[s.link].plugin->Path(), frame + 1);
-    Send(s, frame, frames);
+    const auto running = Running(links[s.link], frame);
+    Guarded(s.link, frame, [&] { Send(s, frame, frames); });
   }
+}
+
+std::optional<RunningPlugin> EffectChain::Running(const Link& link, int frame) {
+  if (link.isolation) return std::nullopt;
+  return std::optional<RunningPlugin>(std::in_place, link.plugin->Path(), frame + 1);
 }
 
 void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
@@ -272,7 +296,7 @@ FFGLTextureStruct* EffectChain::DrawLink(size_t index, FFGLTextureStruct* pictur
                                          int frame) {
   Link& link = links[index];
   const bool drawn = Plays(link) && Guarded(index, frame, [&] {
-    RunningPlugin running(link.plugin->Path(), frame + 1);
+    const auto running = Running(link, frame);
     link.instance->Tick(frame / tempo.fps, tempo.bpm);
     FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
     std::copy(offered, offered + link.inputs, link.textures.begin());
@@ -295,7 +319,7 @@ void EffectChain::TakeEvents(int frame) {
   pluginChanges.clear();
   for (size_t link = 0; link < links.size(); ++link) {
     if (!Plays(links[link])) continue;
-    RunningPlugin running(links[link].plugin->Path(), frame + 1);
+    const auto running = Running(links[link], frame);
     Guarded(link, frame, [&] { TakeEvents(link); });
   }
 }

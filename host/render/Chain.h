@@ -35,6 +35,7 @@
 
 #include "child/RemoteInstance.h"
 #include "core/Plugin.h"
+#include "core/PluginCrash.h"
 #include "core/Settings.h"
 #include "core/Textures.h"
 #include "render/CrashWatch.h"
@@ -76,12 +77,16 @@ class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
   // every setting to its effect and parameter, and warns (Report.h) of
-  // values outside FFGL's 0..1. Throws UsageError or PluginError.
+  // values outside FFGL's 0..1 and of a source after other effects, whose
+  // pictures it does not use. Throws UsageError or PluginError.
   EffectChain(const std::vector<std::string>& plugins, const std::vector<Setting>& settings,
               const InputLimit& limit = kRenderInputs);
   ~EffectChain();
 
   bool NeedsSecondInput() const;
+  // Warns of each input given that no effect uses: the input (--input) when
+  // the chain starts with a source, the second (--input2) when it has no mixer.
+  void WarnUnusedInputs(bool input, bool second) const;
   // Before Start: the effect's plugin runs in a child process of its own.
   void Isolate(size_t effect, const Isolation& isolation);
   // Before Start: Isolate for every effect that which names; a timeout of 0
@@ -166,10 +171,14 @@ class EffectChain {
   static bool Plays(const Link& link) { return !link.bypassed && !link.lost; }
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
+  void WarnUnusedPictures() const;
   std::vector<BoundSetting> Bind(const Setting& setting) const;
   void Replace(BoundSetting s);
   std::unique_ptr<PluginInstance> NewInstance(const Link& link) const;
   void SendSettings(int frame, int frames);
+  // An in-process link's plugin marked as running, for the crash handler and
+  // the watchdog (PluginCrash.h); an isolated one runs under its own deadline.
+  static std::optional<RunningPlugin> Running(const Link& link, int frame);
   void Send(const BoundSetting& s, int frame, int frames);
   FFGLTextureStruct* DrawLink(size_t link, FFGLTextureStruct* picture, FFGLTextureStruct* second, int frame);
   void TakeEvents(int frame);

@@ -177,7 +177,7 @@ struct RenderWork {
   // On this thread, where the context is current: upload, the effects, read-back.
   void Draw() {
     for (int k = 0; k < plan.frames; ++k) {
-      if (stopRequested) throw Interrupted();
+      if (StopRequested()) throw Interrupted();
       if (!(chain.DrawsShared() ? DrawShared(k) : DrawGl(k))) break;
       for (size_t link = 0; link < result.bypassed.size(); ++link)
         if (chain.Lost(link)) result.bypassed[link].push_back(k + 1);
@@ -236,11 +236,13 @@ void ReportBypassed(const RenderJob& job, const RenderResult& result) {
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
+
 bool StopRequested() { return stopRequested; }
 
 RenderResult Render(const RenderJob& job) {
   EffectChain chain(job.plugins, job.settings);
   for (size_t link : job.bypassed) chain.SetBypassed(link, true);
+  chain.WarnUnusedInputs(!job.input.empty(), !job.input2.empty());
   Source first(job.input), second(chain.NeedsSecondInput() ? job.input2 : "");
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);

@@ -11,18 +11,19 @@ namespace {
 
 constexpr float kLo = 0.0078125f, kHi = 0.9921875f;
 
-bool SameVertex(const TemplateVertex& a, const TemplateVertex& b) {
+bool SameVertex(const boxarray::TemplateVertex& a, const boxarray::TemplateVertex& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.s == b.s && a.t == b.t;
 }
 
-std::vector<TemplateVertex> Template(bool onlyFront, bool flipBack, int boxes) {
-  std::vector<TemplateVertex> v(kBoxVertices * boxes + 1, TemplateVertex{-9, -9, -9, -9, -9});
-  WriteBoxTemplate(onlyFront, flipBack, v.data(), boxes);
+std::vector<boxarray::TemplateVertex> Template(bool onlyFront, bool flipBack, int boxes) {
+  std::vector<boxarray::TemplateVertex> v(boxarray::kBoxVertices * boxes + 1,
+                                          boxarray::TemplateVertex{-9, -9, -9, -9, -9});
+  boxarray::WriteBoxTemplate(onlyFront, flipBack, v.data(), boxes);
   return v;
 }
 
 TEST(BoxTemplate, TwentyFourCornersOfSixFaces) {
-  const TemplateVertex expected[24] = {
+  const boxarray::TemplateVertex expected[24] = {
       {+.5f, -.5f, +.5f, kHi, kLo}, {+.5f, +.5f, +.5f, kHi, kHi}, {-.5f, +.5f, +.5f, kLo, kHi},
       {-.5f, -.5f, +.5f, kLo, kLo}, {+.5f, +.5f, +.5f, kHi, kLo}, {+.5f, +.5f, -.5f, kHi, kHi},
       {-.5f, +.5f, -.5f, kLo, kHi}, {-.5f, +.5f, +.5f, kLo, kLo}, {+.5f, -.5f, +.5f, kHi, kHi},
@@ -31,8 +32,8 @@ TEST(BoxTemplate, TwentyFourCornersOfSixFaces) {
       {-.5f, -.5f, +.5f, kHi, kLo}, {+.5f, +.5f, -.5f, kHi, kHi}, {+.5f, +.5f, +.5f, kLo, kHi},
       {+.5f, -.5f, +.5f, kLo, kLo}, {+.5f, -.5f, -.5f, kHi, kLo}, {-.5f, -.5f, -.5f, kLo, kHi},
       {-.5f, +.5f, -.5f, kLo, kLo}, {+.5f, +.5f, -.5f, kHi, kLo}, {+.5f, -.5f, -.5f, kHi, kHi}};
-  std::vector<TemplateVertex> plain = Template(false, false, 3);
-  std::vector<TemplateVertex> flipped = Template(false, true, 3);
+  std::vector<boxarray::TemplateVertex> plain = Template(false, false, 3);
+  std::vector<boxarray::TemplateVertex> flipped = Template(false, true, 3);
   for (int b = 0; b < 3; ++b)
     for (int k = 0; k < 24; ++k) {
       EXPECT_TRUE(SameVertex(plain[b * 24 + k], expected[k])) << "box " << b << " vertex " << k;
@@ -43,7 +44,7 @@ TEST(BoxTemplate, TwentyFourCornersOfSixFaces) {
   // "Flip back" mirrors the back face's picture and keeps its corners.
   const float flippedST[4][2] = {{kHi, kLo}, {kHi, kHi}, {kLo, kHi}, {kLo, kLo}};
   for (int k = 0; k < 4; ++k) {
-    const TemplateVertex& v = flipped[24 + 20 + k];
+    const boxarray::TemplateVertex& v = flipped[24 + 20 + k];
     EXPECT_EQ(v.x, expected[20 + k].x);
     EXPECT_EQ(v.z, expected[20 + k].z);
     EXPECT_EQ(v.s, flippedST[k][0]);
@@ -53,9 +54,9 @@ TEST(BoxTemplate, TwentyFourCornersOfSixFaces) {
 }
 
 TEST(BoxTemplate, EveryFaceIsCounterClockwiseFromOutside) {
-  std::vector<TemplateVertex> v = Template(false, false, 1);
+  std::vector<boxarray::TemplateVertex> v = Template(false, false, 1);
   for (int face = 0; face < 6; ++face) {
-    const TemplateVertex* q = &v[face * 4];
+    const boxarray::TemplateVertex* q = &v[face * 4];
     float ax = q[1].x - q[0].x, ay = q[1].y - q[0].y, az = q[1].z - q[0].z;
     float bx = q[2].x - q[0].x, by = q[2].y - q[0].y, bz = q[2].z - q[0].z;
     float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
@@ -65,15 +66,15 @@ TEST(BoxTemplate, EveryFaceIsCounterClockwiseFromOutside) {
 }
 
 TEST(BoxTemplate, OnlyFrontRepeatsTheFrontQuadAlone) {
-  std::vector<TemplateVertex> v = Template(true, true, 80);
-  std::vector<TemplateVertex> full = Template(false, false, 1);
+  std::vector<boxarray::TemplateVertex> v = Template(true, true, 80);
+  std::vector<boxarray::TemplateVertex> full = Template(false, false, 1);
   for (int k = 0; k < 320; ++k) EXPECT_TRUE(SameVertex(v[k], full[k % 4])) << k;
   EXPECT_EQ(v[320].x, -9.0f);
-  EXPECT_EQ(VerticesPerBox(true) * 4 * 5 * 4, 320);
+  EXPECT_EQ(boxarray::VerticesPerBox(true) * 4 * 5 * 4, 320);
 }
 
-BoxGridSettings Defaults(float aspect) {
-  BoxGridSettings s;
+arraygrid::GridSettings Defaults(float aspect) {
+  arraygrid::GridSettings s{};
   s.aspect = aspect;
   s.nearPlane = static_cast<float>(NearPlane(0.5f));
   s.countX = 4;
@@ -89,7 +90,7 @@ BoxGridSettings Defaults(float aspect) {
 
 TEST(BoxLayout, DefaultsCentreA173UnitGridAtTheFrontDistance) {
   const float aspect = 640.0f / 360;
-  BoxLayout g = LayOutBoxes(Defaults(aspect));
+  boxarray::BoxLayout g = boxarray::LayOutBoxes(Defaults(aspect));
   EXPECT_FLOAT_EQ(g.frontDistance, 127.0f);  // 100/(5/6.35)
   EXPECT_FLOAT_EQ(g.viewHeight, 200.0f);
   EXPECT_FLOAT_EQ(g.box.height, 25.0f);
@@ -106,33 +107,36 @@ TEST(BoxLayout, DefaultsCentreA173UnitGridAtTheFrontDistance) {
 }
 
 TEST(BoxLayout, OneLayerTurnsAboutTheFrontLayer) {
-  BoxGridSettings s = Defaults(1.0f);
+  arraygrid::GridSettings s = Defaults(1.0f);
   s.countZ = 1;
-  BoxLayout g = LayOutBoxes(s);
+  boxarray::BoxLayout g = boxarray::LayOutBoxes(s);
   EXPECT_EQ(g.spanZ, 0.0f);
   EXPECT_EQ(g.centreZ, g.z0);
 }
 
 struct Placement {
-  explicit Placement(const BoxGridSettings& s, int verticesPerBox = kBoxVertices, float writeOffset = 0.0f)
-      : layout(LayOutBoxes(s)), delays(kMaxBoxes), vertices(verticesPerBox * kMaxBoxes + 1, {-9, -9, -9, -9}) {
-    for (int i = 0; i < kMaxBoxes; ++i) delays[i] = i / 1024.0f;
-    WriteBoxInstances(layout, verticesPerBox, delays.data(), writeOffset, vertices.data());
+  explicit Placement(const arraygrid::GridSettings& s, int verticesPerBox = boxarray::kBoxVertices,
+                     float writeOffset = 0.0f)
+      : layout(boxarray::LayOutBoxes(s)),
+        delays(boxarray::kMaxBoxes),
+        vertices(verticesPerBox * boxarray::kMaxBoxes + 1, {-9, -9, -9, -9}) {
+    for (int i = 0; i < boxarray::kMaxBoxes; ++i) delays[i] = i / 1024.0f;
+    boxarray::WriteBoxInstances(layout, verticesPerBox, delays.data(), writeOffset, vertices.data());
   }
-  BoxLayout layout;
+  boxarray::BoxLayout layout;
   std::vector<float> delays;
-  std::vector<InstanceVertex> vertices;
+  std::vector<boxarray::InstanceVertex> vertices;
 };
 
 TEST(BoxPlacement, EveryVertexOfABoxCarriesItsCentreAndDelay) {
-  Placement p(Defaults(1.0f), kBoxVertices, 0.25f);
+  Placement p(Defaults(1.0f), boxarray::kBoxVertices, 0.25f);
   const float E = p.layout.frontDistance;
   int k = 0;
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 5; ++y)
       for (int z = 0; z < 4; ++z)
         for (int v = 0; v < 24; ++v, ++k) {
-          const InstanceVertex& i = p.vertices[k];
+          const boxarray::InstanceVertex& i = p.vertices[k];
           ASSERT_FLOAT_EQ(i.cx, -55.5f + 37 * x) << k;
           ASSERT_FLOAT_EQ(i.cy, 74.0f - 37 * y) << k;
           ASSERT_FLOAT_EQ(i.cz, -E - 37 * z) << k;
@@ -142,14 +146,14 @@ TEST(BoxPlacement, EveryVertexOfABoxCarriesItsCentreAndDelay) {
 }
 
 TEST(BoxPlacement, QuantitiesAreFormedInDoublePrecisionAndRoundedOnce) {
-  BoxGridSettings s = Defaults(16.0f / 9);
+  arraygrid::GridSettings s = Defaults(16.0f / 9);
   s.countX = s.countY = s.countZ = 40;
   s.size = 0.37f;
   s.ratio = 0.71f;
   s.intervalX = 3.7f, s.intervalY = 11.3f, s.intervalZ = 7.9f;
   s.positionX = 0.83f, s.positionY = 0.29f, s.positionZ = 0.61f;
-  Placement p(s, kFrontVertices);
-  const BoxLayout& g = p.layout;
+  Placement p(s, boxarray::kFrontVertices);
+  const boxarray::BoxLayout& g = p.layout;
   const double sx = static_cast<double>(s.aspect) * s.ratio / 0.5 * g.box.height;
   EXPECT_EQ(g.box.width, static_cast<float>(sx));
   const float offX = static_cast<float>((s.positionX - 0.5) * (g.extentX + 100.0 + g.viewHeight));
@@ -159,7 +163,7 @@ TEST(BoxPlacement, QuantitiesAreFormedInDoublePrecisionAndRoundedOnce) {
   for (int x = 0; x < 40; ++x)
     for (int y = 0; y < 40; ++y) {
       float cz = g.z0;  // each layer one float step of stepZ behind the last
-      for (int z = 0; z < 40; ++z, k += kFrontVertices, cz -= g.stepZ) {
+      for (int z = 0; z < 40; ++z, k += boxarray::kFrontVertices, cz -= g.stepZ) {
         ASSERT_EQ(p.vertices[k].cx, static_cast<float>(g.x0 + x * static_cast<double>(g.stepX))) << x;
         ASSERT_EQ(p.vertices[k].cy, static_cast<float>(g.y0 - y * static_cast<double>(g.stepY))) << y;
         ASSERT_EQ(p.vertices[k].cz, cz) << z;
@@ -168,14 +172,14 @@ TEST(BoxPlacement, QuantitiesAreFormedInDoublePrecisionAndRoundedOnce) {
 }
 
 TEST(BoxPlacement, OnlyFrontWritesFourVerticesPerBox) {
-  Placement p(Defaults(1.0f), kFrontVertices);
+  Placement p(Defaults(1.0f), boxarray::kFrontVertices);
   EXPECT_EQ(p.vertices[319].cz, -p.layout.frontDistance - 111);
   EXPECT_EQ(p.vertices[316].cz, p.vertices[319].cz);
   EXPECT_EQ(p.vertices[320].cx, -9.0f);
 }
 
 TEST(BoxPlacement, PositionByZOnePutsTheBackLayerAtTheEye) {
-  BoxGridSettings s = Defaults(1.0f);
+  arraygrid::GridSettings s = Defaults(1.0f);
   s.positionZ = 1.0f;
   Placement p(s);
   EXPECT_FLOAT_EQ(p.vertices[0].cz, 111.0f);     // front layer, behind the viewer
@@ -188,10 +192,10 @@ void Apply(const float m[16], float x, float y, float z, float out[3]) {
 }
 
 TEST(BoxGridRotation, TurnsCentresAboutTheGridCentre) {
-  BoxLayout g = LayOutBoxes(Defaults(1.0f));
+  boxarray::BoxLayout g = boxarray::LayOutBoxes(Defaults(1.0f));
   const float cx = g.centreX, cy = g.centreY, cz = g.centreZ;
   float m[16], p[3];
-  GridRotation(g.centreX, g.centreY, g.centreZ, 0.5f, 0.5f, 0.5f, m);
+  arraygrid::GridRotation(g.centreX, g.centreY, g.centreZ, 0.5f, 0.5f, 0.5f, m);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
 
   struct Case {
@@ -205,7 +209,7 @@ TEST(BoxGridRotation, TurnsCentresAboutTheGridCentre) {
       {0.5f, 1.0f, 0.5f, {3, 4, 5}, {-3, 4, -5}},    // 180° about Y
   };
   for (const Case& c : cases) {
-    GridRotation(g.centreX, g.centreY, g.centreZ, c.rx, c.ry, c.rz, m);
+    arraygrid::GridRotation(g.centreX, g.centreY, g.centreZ, c.rx, c.ry, c.rz, m);
     Apply(m, cx + c.from[0], cy + c.from[1], cz + c.from[2], p);
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.rz);
     EXPECT_NEAR(p[0], cx + c.to[0], 1e-3);

@@ -175,7 +175,7 @@ std::string Ffgl2Instance::Display(FFUInt32 index) {
 FFResult Ffgl2Instance::Process(CoreInput& input) {
   SetBeatinfoStruct beat{120.0f, static_cast<float>(time * 0.5 - static_cast<int>(time * 0.5))};
   EXPECT_EQ(Call(FF_SET_BEATINFO, Pointer(&beat)).UIntValue, FF_SUCCESS);
-  EXPECT_EQ(Call(FF_SETTIME, Pointer(&time)).UIntValue, FF_FAIL);  // the effects keep no clock
+  EXPECT_EQ(Call(FF_SETTIME, Pointer(&time)).UIntValue, FF_SUCCESS);
   time += 1.0 / 30;
   FFGLTextureStruct* textures[] = {input.Struct()};
   ProcessOpenGLStruct frame{};

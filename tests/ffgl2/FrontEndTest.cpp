@@ -72,6 +72,115 @@ TEST_P(FrontEnd, GlobalQueriesFailOutsideTheTable) {
   EXPECT_EQ(plugin.Call(FF_RESIZE, MixedPointer(&viewport)).UIntValue, FF_FAIL);
 }
 
+// Every call an FFGL 2 host makes, in a host's order, answered as FFGL 2
+// plugins answer it: what a host needs succeeds, the time and beat included;
+// the 1.x start, and the queries of what these effects do not have (groups,
+// display names of their own, parameters that change themselves), fail, which
+// hosts take as none.
+enum class Answer { kSuccess, kFail, kTrue, kPointer, kNumber };
+
+struct HostCall {
+  FFUInt32 code;
+  const char* name;
+  Answer answer;
+};
+
+const HostCall kGlobalCalls[] = {
+    {FF_GETINFO, "FF_GETINFO", Answer::kPointer},
+    {FF_INITIALISE_V2, "FF_INITIALISE_V2", Answer::kSuccess},
+    {FF_INITIALISE, "FF_INITIALISE", Answer::kFail},
+    {FF_GETEXTENDEDINFO, "FF_GETEXTENDEDINFO", Answer::kPointer},
+    {FF_GETPLUGINCAPS, "FF_GETPLUGINCAPS (minimum inputs)", Answer::kTrue},
+    {FF_GETNUMPARAMETERS, "FF_GETNUMPARAMETERS", Answer::kNumber},
+    {FF_GETPARAMETERNAME, "FF_GETPARAMETERNAME", Answer::kPointer},
+    {FF_GETPARAMETERTYPE, "FF_GETPARAMETERTYPE", Answer::kNumber},
+    {FF_GETPARAMETERDEFAULT, "FF_GETPARAMETERDEFAULT", Answer::kNumber},
+    {FF_GET_RANGE, "FF_GET_RANGE", Answer::kSuccess},
+    {FF_GET_NUM_PARAMETER_ELEMENTS, "FF_GET_NUM_PARAMETER_ELEMENTS", Answer::kNumber},
+    {FF_GET_PARAMETER_VISIBILITY, "FF_GET_PARAMETER_VISIBILITY", Answer::kTrue},
+    {FF_GET_PARAM_GROUP, "FF_GET_PARAM_GROUP", Answer::kFail},
+};
+
+const HostCall kInstanceCalls[] = {
+    {FF_SET_HOSTINFO, "FF_SET_HOSTINFO", Answer::kSuccess},
+    {FF_SET_SAMPLERATE, "FF_SET_SAMPLERATE", Answer::kSuccess},
+    {FF_SETPARAMETER, "FF_SETPARAMETER", Answer::kSuccess},
+    {FF_SET_BEATINFO, "FF_SET_BEATINFO", Answer::kSuccess},
+    {FF_SETTIME, "FF_SETTIME", Answer::kSuccess},
+    {FF_PROCESSOPENGL, "FF_PROCESSOPENGL", Answer::kSuccess},
+    {FF_GET_PARAMETER_EVENTS, "FF_GET_PARAMETER_EVENTS", Answer::kFail},
+    {FF_GET_PARAM_DISPLAY_NAME, "FF_GET_PARAM_DISPLAY_NAME", Answer::kFail},
+    {FF_GETPARAMETER, "FF_GETPARAMETER", Answer::kNumber},
+    {FF_GETINPUTSTATUS, "FF_GETINPUTSTATUS", Answer::kTrue},
+    {FF_RESIZE, "FF_RESIZE", Answer::kSuccess},
+};
+
+// The inputs of the calls above, alive for the test.
+struct CallInputs {
+  GetRangeStruct range{0, {0, 0}};
+  char text[16] = {};
+  GetStringStruct string{0, text, sizeof text};
+  SetHostinfoStruct host{"stargarden tests", "1.2"};
+  SetParameterStruct parameter{};
+  SetBeatinfoStruct beat{128.0f, 0.25f};
+  double seconds = 2.5;
+  FFGLTextureStruct* textures[1] = {};
+  ProcessOpenGLStruct frame{};
+  ParamEventStruct event{};
+  GetParamEventsStruct events{1, &event};
+  FFGLViewportStruct viewport{};
+
+  FFMixed For(FFUInt32 code) {
+    switch (code) {
+      case FF_GETPLUGINCAPS: return MixedValue(FF_CAP_MINIMUMINPUTFRAMES);
+      case FF_SET_SAMPLERATE: return MixedValue(48000);
+      case FF_GET_RANGE: return MixedPointer(&range);
+      case FF_GET_PARAM_GROUP:
+      case FF_GET_PARAM_DISPLAY_NAME: return MixedPointer(&string);
+      case FF_SET_HOSTINFO: return MixedPointer(&host);
+      case FF_SETPARAMETER: return MixedPointer(&parameter);
+      case FF_SET_BEATINFO: return MixedPointer(&beat);
+      case FF_SETTIME: return MixedPointer(&seconds);
+      case FF_PROCESSOPENGL: return MixedPointer(&frame);
+      case FF_GET_PARAMETER_EVENTS: return MixedPointer(&events);
+      case FF_RESIZE: return MixedPointer(&viewport);
+      default: return MixedValue(0);  // parameter 0, input 0, or nothing
+    }
+  }
+};
+
+void ExpectAnswer(const HostCall& call, FFMixed answer) {
+  SCOPED_TRACE(call.name);
+  switch (call.answer) {
+    case Answer::kSuccess: EXPECT_EQ(answer.UIntValue, FF_SUCCESS); break;
+    case Answer::kFail: EXPECT_EQ(answer.UIntValue, FF_FAIL); break;
+    case Answer::kTrue: EXPECT_EQ(answer.UIntValue, FF_TRUE); break;
+    case Answer::kPointer:
+      EXPECT_NE(answer.PointerValue, nullptr);
+      EXPECT_NE(answer.UIntValue, FF_FAIL);
+      break;
+    case Answer::kNumber: EXPECT_NE(answer.UIntValue, FF_FAIL); break;
+  }
+}
+
+TEST_P(FrontEnd, AnswersEveryCallAnFfgl2HostMakesAsFfgl2PluginsDo) {
+  SharedCoreContext().MakeCurrent();
+  CoreTarget target(64, 36);
+  CoreInput input(64, 36);
+  input.Upload(std::vector<Rgba>(64 * 36, FrameColour(1)));
+  CallInputs inputs;
+  inputs.parameter.NewParameterValue = MixedValue(plugin.Call(FF_GETPARAMETERDEFAULT, 0u).UIntValue);
+  inputs.textures[0] = input.Struct();
+  inputs.frame = {1, inputs.textures, target.Framebuffer()};
+  inputs.viewport = {0, 0, 64, 36};
+  for (const HostCall& call : kGlobalCalls) ExpectAnswer(call, plugin.Call(call.code, inputs.For(call.code)));
+  Ffgl2Instance effect(plugin, target);  // FF_INSTANTIATEGL
+  for (const HostCall& call : kInstanceCalls) {
+    if (call.code == FF_PROCESSOPENGL) target.Clear();
+    ExpectAnswer(call, effect.Call(call.code, inputs.For(call.code)));
+  }
+}
+
 // Same names, defaults and values: a mode is an option whose elements are the
 // 1.5 form's display texts, each selected by the value that shows it there; a
 // switch is a boolean; everything else a standard slider.

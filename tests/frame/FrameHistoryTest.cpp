@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CorePass.h"
+#include "CountDeletions.h"
 #include "FrameHistory.h"
 #include "GlTest.h"
 
@@ -45,6 +47,30 @@ class FrameHistoryGl : public GlTest {
   void TearDown() override { history.ReleaseHistory(); }
   FrameHistory history;
 };
+
+// The history is destroyed with its effect and deletes its framebuffers with
+// the calls that made them: EXT's, or the core ones where CorePass made them.
+TEST_F(FrameHistoryGl, ReleasesItselfWithTheCallsItsFramebuffersWereMadeWith) {
+  CorePass core;
+  ASSERT_TRUE(core.Create());
+  for (FramebufferApi api : {FramebufferApi::kExt, FramebufferApi::kCore}) {
+    const bool coreMade = api == FramebufferApi::kCore;
+    SCOPED_TRACE(coreMade ? "core" : "EXT");
+    CountDeletions count;
+    GLuint texture = 0, framebuffer = 0;
+    {
+      FrameHistory made;
+      ASSERT_TRUE(coreMade ? core.CreateHistory(made, 8, 8, 2, GL_NEAREST, 0)
+                           : made.CreateHistory(8, 8, 2, GL_NEAREST, 0, true));
+      texture = made.texture;
+      framebuffer = made.framebuffer;
+    }
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_EQ(CountDeletions::core, coreMade ? 1 : 0);
+    EXPECT_EQ(CountDeletions::ext, coreMade ? 0 : 2);  // with the box array's read framebuffer
+  }
+}
 
 TEST_F(FrameHistoryGl, StartsTransparentBlackWithTheEffectsSettings) {
   ASSERT_TRUE(history.CreateHistory(512, 256, 128, GL_LINEAR, GL_MIRRORED_REPEAT));

@@ -1,3 +1,4 @@
+#include "CountDeletions.h"
 #include "GlTest.h"
 #include "MultisampleTarget.h"
 
@@ -89,6 +90,28 @@ TEST_F(MultisampleTargetGl, ReleaseDeletesOnlyWhatExists) {
   EXPECT_FALSE(glIsRenderbufferEXT(color));
   EXPECT_FALSE(glIsRenderbufferEXT(depth));
   EXPECT_EQ(target.width, 8);  // the last size is kept
+}
+
+// The target is destroyed with its effect and deletes what it made with the
+// calls it made it with: EXT's in the 1.5 forms, the core ones in the 2.1 forms.
+TEST_F(MultisampleTargetGl, ReleasesItselfWithTheCallsItWasMadeWith) {
+  for (FramebufferApi api : {FramebufferApi::kExt, FramebufferApi::kCore}) {
+    const bool core = api == FramebufferApi::kCore;
+    SCOPED_TRACE(core ? "core" : "EXT");
+    CountDeletions count;
+    GLuint framebuffer = 0, color = 0;
+    {
+      MultisampleTarget made;
+      made.EnsureSize(8, 8, api);
+      framebuffer = made.framebuffer;
+      color = made.colorRenderbuffer;
+      EXPECT_TRUE(glIsFramebuffer(framebuffer));
+    }
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_FALSE(glIsRenderbuffer(color));
+    EXPECT_EQ(CountDeletions::core, core ? 3 : 0);  // the framebuffer and its two renderbuffers
+    EXPECT_EQ(CountDeletions::ext, core ? 0 : 3);
+  }
 }
 
 TEST_F(MultisampleTargetGl, UsableOnlyWithMultisampleStorageAndBlit) {

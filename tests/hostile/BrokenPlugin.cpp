@@ -3,8 +3,9 @@
 // HANG_IN_GETINFO it never returns; with NO_PLUGMAIN the library exports no
 // entry point at all. With SIGNAL_IN_FRAME (a signal number) it is an effect
 // that draws nothing for two frames and dies of that signal in the third;
-// with HANG_IN_FRAME it never returns from the third.
-// Otherwise they answer like an effect with no parameters.
+// with HANG_IN_FRAME one that never returns from the third, once it has
+// written "hang" on standard output. Otherwise they answer like an effect with
+// no parameters.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,9 +13,6 @@
 
 #if defined(SIGNAL_IN_FRAME) || defined(HANG_IN_FRAME)
 #define BREAKS_IN_FRAME
-#endif
-
-#ifdef BREAKS_IN_FRAME
 namespace {
 PluginInfoStruct info{1, 500, {'Q', 'Z', 'B', 'K'}, "QZBroken", FF_EFFECT};
 int frames = 0;
@@ -40,12 +38,13 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
     case FF_PROCESSOPENGL:
       if (++frames < 3) return MixedValue(FF_SUCCESS);
 #ifdef HANG_IN_FRAME
-      for (;;) pause();
+      if (write(STDOUT_FILENO, "hang\n", 5) == 5)
+        for (;;) pause();  // a signal handler returns here
 #else
       if (SIGNAL_IN_FRAME == SIGSEGV) *static_cast<volatile int*>(nullptr) = 1;
       raise(SIGNAL_IN_FRAME);
-      return MixedValue(FF_FAIL);
 #endif
+      return MixedValue(FF_FAIL);
 #endif
       return MixedValue(FF_FAIL);
     case FF_INITIALISE: return MixedValue(FF_SUCCESS);

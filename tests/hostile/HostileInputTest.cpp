@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "Clips.h"
+#include "RunningCommand.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kPassThrough = STARGARDEN_TEST_PLUGIN_DIR "/QZPassThrough.so";
+// Draws frames 1 and 2, says "hang" and never returns from frame 3.
+const std::string kHang = BROKEN_PLUGINS "/broken_hang_in_frame.so";
 
 struct Outcome {
   int status;  // the command's exit status; 128 + N when signal N ended it, 137 when it hung
@@ -216,6 +219,29 @@ TEST_F(HostileInput, APluginCrashingDuringAFrameEndsTheCommandWithOneLineAndNoFi
       for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename(), "err.txt") << "left behind";
     }
+}
+
+TEST_F(HostileInput, CtrlCOrSigtermEndsARenderWithinTwoSecondsWhileAPluginNeverReturns) {
+  for (int signal : {SIGINT, SIGTERM})
+    for (const char* output : {"out.mp4", "out.png"}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " " + output);
+      RunningCommand run(folder.string(), {"render", kPassThrough, kHang, "-n", "5", "--size", "64x48", "-q", "-o", output});
+      ExpectEndedByTheSignal(run, signal);
+      EXPECT_EQ(run.Said(), "hang\n\nstargarden: interrupted\n");
+      EXPECT_TRUE(fs::is_empty(folder)) << "left behind";
+    }
+}
+
+TEST_F(HostileInput, APluginPastItsTimeoutEndsTheCommandWithOneLineAndNoFile) {
+  for (const char* output : {"out.mp4", "out.png"}) {
+    SCOPED_TRACE(output);
+    const Outcome run =
+        Run(folder, "render " + kPassThrough + " " + kHang + " --plugin-timeout 0.5 -n 5 --size 64x48 -q -o " + output);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "stargarden: broken_hang_in_frame.so did not return from frame 3 within 0.5 s\n");
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename(), "err.txt") << "left behind";
+  }
 }
 
 }  // namespace

@@ -258,7 +258,8 @@ TEST_F(ScreenArray, BlendModes) {
     const int b[3] = {Quantised(B.r), Quantised(B.g), Quantised(B.b)};
     const uint8_t got[3] = {p.r, p.g, p.b};
     for (int c = 0; c < 3; ++c) {
-      const double expected = r.maximum ? std::max(a[c], b[c]) : std::min(255.0, r.weights[0] * a[c] + r.weights[1] * b[c]);
+      const double expected =
+          r.maximum ? std::max(a[c], b[c]) : std::min(255.0, r.weights[0] * a[c] + r.weights[1] * b[c]);
       EXPECT_NEAR(got[c], expected, 3) << "channel " << c;
     }
     EXPECT_EQ(At(target->Read(), 2, 2).r, 0);  // outside the screens nothing is drawn
@@ -376,7 +377,7 @@ TEST_F(ScreenArray, NoInputFailsAndDrawsNothing) {
 }
 
 TEST_F(ScreenArray, GridRotationMatchesTheModelviewStack) {
-  ScreenGridSettings s{};
+  arraygrid::GridSettings s{};
   s.aspect = 4.0f / 3;
   s.nearPlane = 6.35;
   s.countX = 3, s.countY = 4, s.countZ = 6;
@@ -384,10 +385,10 @@ TEST_F(ScreenArray, GridRotationMatchesTheModelviewStack) {
   s.intervalX = 4, s.intervalY = 6, s.intervalZ = 10;
   s.autosize = true;
   s.positionX = 0.7f, s.positionY = 0.2f, s.positionZ = 0.4f;
-  const ScreenLayout l = LayOutScreens(s);
+  const screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   const float rx = 0.61f, ry = 0.27f, rz = 0.93f;
   float cpu[16], gl[16];
-  GridRotation(l.centreX, l.centreY, l.centreZ, rx, ry, rz, cpu);
+  arraygrid::GridRotation(l.centreX, l.centreY, l.centreZ, rx, ry, rz, cpu);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

@@ -13,8 +13,8 @@
 namespace {
 
 // The parameter defaults with an input of aspect 4/3.
-ScreenGridSettings Defaults() {
-  ScreenGridSettings s{};
+arraygrid::GridSettings Defaults() {
+  arraygrid::GridSettings s{};
   s.aspect = 4.0f / 3.0f;
   s.nearPlane = NearPlane(0.5f);
   s.countX = s.countY = s.countZ = 5;
@@ -28,19 +28,19 @@ ScreenGridSettings Defaults() {
   return s;
 }
 
-std::vector<ScreenVertex> Write(const ScreenLayout& layout, const float* delays, float writeOffset = 0.0f,
-                                const float* offsets = nullptr) {
-  std::vector<ScreenVertex> v(4 * layout.countX * layout.countY * layout.countZ);
-  WriteScreenQuads(layout, delays, writeOffset, offsets, v.data());
+std::vector<screenarray::ScreenVertex> Write(const screenarray::ScreenLayout& layout, const float* delays,
+                                             float writeOffset = 0.0f, const float* offsets = nullptr) {
+  std::vector<screenarray::ScreenVertex> v(4 * layout.countX * layout.countY * layout.countZ);
+  screenarray::WriteScreenQuads(layout, delays, writeOffset, offsets, v.data());
   return v;
 }
 
 struct Grid {
-  std::vector<float> delays = std::vector<float>(kMaxScreens, 0.0f);
+  std::vector<float> delays = std::vector<float>(screenarray::kMaxScreens, 0.0f);
 };
 
 TEST(ScreenLayout, DefaultsCoverAFixedAreaInFrontOfTheViewer) {
-  ScreenLayout l = LayOutScreens(Defaults());
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(Defaults());
   EXPECT_NEAR(l.width, 400 * 0.25 * (4.0 / 3.0) / 5 - 2.5, 1e-4);  // ≈ 24.17
   EXPECT_FLOAT_EQ(l.height, 17.5f);
   EXPECT_NEAR(l.extentX, 130.83, 0.01);
@@ -58,10 +58,10 @@ TEST(ScreenLayout, DefaultsCoverAFixedAreaInFrontOfTheViewer) {
 }
 
 TEST(ScreenLayout, PositionsShiftTheGridByHalfItsExtentPlusTheView) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.positionX = 1.0f;
   s.positionY = 0.0f;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   EXPECT_NEAR(l.centreX, 0.5 * (130.8333 + 100), 1e-3);
   EXPECT_NEAR(l.centreY, -0.5 * (97.5 + 100), 1e-3);
   EXPECT_NEAR(l.x0, l.centreX - l.extentX / 2 + l.width / 2, 1e-4);
@@ -69,45 +69,45 @@ TEST(ScreenLayout, PositionsShiftTheGridByHalfItsExtentPlusTheView) {
 }
 
 TEST(ScreenLayout, AutosizeKeepsTheCoveredAreaWhateverTheCounts) {
-  const ScreenLayout reference = LayOutScreens(Defaults());
+  const screenarray::ScreenLayout reference = screenarray::LayOutScreens(Defaults());
   const int counts[][2] = {{10, 1}, {1, 10}, {50, 50}, {3, 7}};
   for (auto c : counts) {
-    ScreenGridSettings s = Defaults();
+    arraygrid::GridSettings s = Defaults();
     s.countX = c[0];
     s.countY = c[1];
-    ScreenLayout l = LayOutScreens(s);
+    screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
     EXPECT_NEAR(l.extentX, reference.extentX, 1e-3) << c[0] << " × " << c[1];
     EXPECT_NEAR(l.extentY, reference.extentY, 1e-3) << c[0] << " × " << c[1];
   }
-  ScreenGridSettings narrow = Defaults();
+  arraygrid::GridSettings narrow = Defaults();
   narrow.countX = 10;
   narrow.countY = 1;
-  ScreenLayout l = LayOutScreens(narrow);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(narrow);
   EXPECT_NEAR(l.width, 400 * 0.25 * (4.0 / 3.0) / 10 - 2.5, 1e-4);  // narrower
   EXPECT_FLOAT_EQ(l.height, 97.5f);                                 // and taller
 }
 
 TEST(ScreenLayout, AutosizeWithLargeIntervalsGivesNegativeSizesThatMirror) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.intervalX = 100.0f;  // 26.67 − 50
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   ASSERT_LT(l.width, 0.0f);
   Grid g;
-  std::vector<ScreenVertex> v = Write(l, g.delays.data());
+  std::vector<screenarray::ScreenVertex> v = Write(l, g.delays.data());
   EXPECT_LT(v[0].x, 0.0f);  // the corner with s = 1 lies on the left: the picture reads mirrored
   EXPECT_EQ(v[0].s, 1.0f);
 }
 
 TEST(ScreenLayout, WithoutAutosizeTheIntervalsAreDistancesBetweenCentres) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.autosize = false;
   s.intervalX = 0.0f;
   s.countZ = 1;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   EXPECT_FLOAT_EQ(l.height, 25.0f);                  // 400·0.25·|0.25|
   EXPECT_NEAR(l.width, 2 * 0.5 * (4.0 / 3.0) * 25, 1e-4);  // 2·Ratio·a·h
   Grid g;
-  std::vector<ScreenVertex> v = Write(l, g.delays.data());
+  std::vector<screenarray::ScreenVertex> v = Write(l, g.delays.data());
   // Every screen of a row stands on the same spot; rows stay 5 apart.
   for (size_t i = 0; i < v.size(); i += 4) EXPECT_FLOAT_EQ(v[i].cx, 0.0f);
   EXPECT_FLOAT_EQ(v[0].cy, 10.0f);
@@ -115,34 +115,34 @@ TEST(ScreenLayout, WithoutAutosizeTheIntervalsAreDistancesBetweenCentres) {
 }
 
 TEST(ScreenLayout, OneLayerHasEqualFrontAndBackDepthsSoNothingFades) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.countZ = 1;
   s.intervalZ = 30.0f;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   EXPECT_EQ(l.frontDepth, l.backDepth);
   EXPECT_EQ(l.centreZ, l.z0);
 }
 
 TEST(ScreenLayout, PositionByZOnePutsTheBackLayerAtTheEye) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.autosize = false;
   s.intervalZ = 10.0f;
   s.positionZ = 1.0f;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   EXPECT_FLOAT_EQ(l.frontDepth, 40.0f);  // behind the viewer
   EXPECT_FLOAT_EQ(l.backDepth, 0.0f);
 }
 
 TEST(ScreenQuads, CornersCentresAndDelaysInBackToFrontOrder) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.countX = 2, s.countY = 3, s.countZ = 2;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   Grid g;
   for (int x = 0; x < 2; ++x)
     for (int y = 0; y < 3; ++y)
       for (int z = 0; z < 2; ++z) g.delays[x * 2500 + y * 50 + z] = 0.001f * (100 * x + 10 * y + z);
   const float writeOffset = 5.0f / 128;
-  std::vector<ScreenVertex> v = Write(l, g.delays.data(), writeOffset);
+  std::vector<screenarray::ScreenVertex> v = Write(l, g.delays.data(), writeOffset);
   ASSERT_EQ(v.size(), 48u);
 
   const float hw = l.width / 2, hh = l.height / 2;
@@ -152,7 +152,7 @@ TEST(ScreenQuads, CornersCentresAndDelaysInBackToFrontOrder) {
     for (int x = 0; x < 2; ++x)
       for (int y = 0; y < 3; ++y, ++k)
         for (int c = 0; c < 4; ++c) {
-          const ScreenVertex& p = v[4 * k + c];
+          const screenarray::ScreenVertex& p = v[4 * k + c];
           SCOPED_TRACE(testing::Message() << "screen " << k << " corner " << c);
           EXPECT_EQ(p.x, corners[c][0]);
           EXPECT_EQ(p.y, corners[c][1]);
@@ -182,13 +182,13 @@ TEST(ScreenQuads, CentresAreFormedInDoublePrecisionAndRoundedOnce) {
                         {false, 50, 2.3f, 7.1f, 3.3f, 0.31f}};
   Grid g;
   for (const Case& c : cases) {
-    ScreenGridSettings s = Defaults();
+    arraygrid::GridSettings s = Defaults();
     s.autosize = c.autosize;
     s.countX = s.countY = s.countZ = c.count;
     s.intervalX = c.intervalX, s.intervalY = c.intervalY, s.intervalZ = c.intervalZ;
     s.positionX = c.positionX;
-    const ScreenLayout l = LayOutScreens(s);
-    const std::vector<ScreenVertex> v = Write(l, g.delays.data());
+    const screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
+    const std::vector<screenarray::ScreenVertex> v = Write(l, g.delays.data());
     size_t i = 0;
     for (int z = c.count - 1; z >= 0; --z)
       for (int x = 0; x < c.count; ++x)
@@ -201,19 +201,20 @@ TEST(ScreenQuads, CentresAreFormedInDoublePrecisionAndRoundedOnce) {
 }
 
 TEST(ScreenQuads, DelayModeOffGivesEveryScreenTheCentreOfSlotZero) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.countX = 7, s.countY = 4, s.countZ = 3;
   Grid g;
-  DelayPattern off{7, 4, 3, 0, 63, false, 128, 1.0f / 256, 2500, 50, 1, 50, true};
-  FillDelayTable(off, g.delays.data());
-  for (const ScreenVertex& p : Write(LayOutScreens(s), g.delays.data())) ASSERT_EQ(p.r, 0.00390625f);
+  arraygrid::DelayPattern off{7, 4, 3, 0, 63, false, 128, 1.0f / 256, 2500, 50, 1, 50, true};
+  arraygrid::FillDelayTable(off, g.delays.data());
+  for (const screenarray::ScreenVertex& p : Write(screenarray::LayOutScreens(s), g.delays.data()))
+    ASSERT_EQ(p.r, 0.00390625f);
 }
 
 TEST(ScreenOffsets, FollowTheSeedAndStayWithinTheAmplitude) {
-  std::vector<float> a(kOffsetCount), b(kOffsetCount), other(kOffsetCount);
-  FillRandomOffsets(0.25f, 16383, a.data(), a.size());
-  FillRandomOffsets(0.25f, 16383, b.data(), b.size());
-  FillRandomOffsets(0.25f, 16384, other.data(), other.size());
+  std::vector<float> a(screenarray::kOffsetCount), b(screenarray::kOffsetCount), other(screenarray::kOffsetCount);
+  screenarray::FillRandomOffsets(0.25f, 16383, a.data(), a.size());
+  screenarray::FillRandomOffsets(0.25f, 16383, b.data(), b.size());
+  screenarray::FillRandomOffsets(0.25f, 16384, other.data(), other.size());
   EXPECT_EQ(a, b);
   EXPECT_NE(a, other);
   auto [lo, hi] = std::minmax_element(a.begin(), a.end());
@@ -223,19 +224,19 @@ TEST(ScreenOffsets, FollowTheSeedAndStayWithinTheAmplitude) {
   EXPECT_GT(*hi, 24.99f);
 
   // Seed 0: the first draw is 38 (state 2531011), so the first offset is 38/32767·200 − 100.
-  FillRandomOffsets(1.0f, 0, a.data(), 3);
+  screenarray::FillRandomOffsets(1.0f, 0, a.data(), 3);
   EXPECT_FLOAT_EQ(a[0], static_cast<float>(38 / 32767.0 * 200 - 100));
 }
 
 TEST(ScreenOffsets, MoveEachScreenCentreByItsOwnTripleInDrawingOrder) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.countX = 3, s.countY = 2, s.countZ = 2;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   Grid g;
-  std::vector<float> offsets(kOffsetCount);
-  FillRandomOffsets(0.5f, 7, offsets.data(), offsets.size());
-  std::vector<ScreenVertex> plain = Write(l, g.delays.data());
-  std::vector<ScreenVertex> moved = Write(l, g.delays.data(), 0.0f, offsets.data());
+  std::vector<float> offsets(screenarray::kOffsetCount);
+  screenarray::FillRandomOffsets(0.5f, 7, offsets.data(), offsets.size());
+  std::vector<screenarray::ScreenVertex> plain = Write(l, g.delays.data());
+  std::vector<screenarray::ScreenVertex> moved = Write(l, g.delays.data(), 0.0f, offsets.data());
   for (size_t i = 0; i < moved.size(); ++i) {
     const size_t k = i / 4;
     EXPECT_FLOAT_EQ(moved[i].cx, plain[i].cx + offsets[3 * k]);
@@ -252,9 +253,9 @@ std::array<float, 3> Apply(const float m[16], float x, float y, float z) {
 }
 
 TEST(ScreenGridRotation, TurnsAboutTheGridCentreZThenYThenX) {
-  ScreenGridSettings s = Defaults();
+  arraygrid::GridSettings s = Defaults();
   s.positionX = 0.8f;
-  ScreenLayout l = LayOutScreens(s);
+  screenarray::ScreenLayout l = screenarray::LayOutScreens(s);
   const float cx = l.centreX, cy = l.centreY, cz = l.centreZ;
   struct Case {
     float rx, ry, rz;
@@ -270,7 +271,7 @@ TEST(ScreenGridRotation, TurnsAboutTheGridCentreZThenYThenX) {
   };
   for (const Case& c : cases) {
     float m[16];
-    GridRotation(l.centreX, l.centreY, l.centreZ, c.rx, c.ry, c.rz, m);
+    arraygrid::GridRotation(l.centreX, l.centreY, l.centreZ, c.rx, c.ry, c.rz, m);
     auto p = Apply(m, cx + c.in[0], cy + c.in[1], cz + c.in[2]);
     SCOPED_TRACE(testing::Message() << c.rx << " " << c.ry << " " << c.rz);
     EXPECT_NEAR(p[0] - cx, c.out[0], 1e-4);

@@ -17,6 +17,7 @@ void PrintTo(const LatticePoint& p, std::ostream* os) { *os << "(" << p.x << ", 
 namespace {
 
 using namespace voxels;
+using namespace snapshot;
 
 // The written points, with one NaN sentinel after them to catch overruns.
 std::vector<LatticePoint> Lattice(int countX, int countY) {

@@ -68,6 +68,8 @@ class LiveChain {
   // Every effect's values, for WritePreset.
   std::vector<PresetValues> PresetValuesOf() const;
   void Resize(Size size) { chain->Resize(size.width, size.height); }
+  // Warns when the chain starts with a source, which leaves an input given unused.
+  void WarnUnusedInput(bool inputGiven) const { chain->WarnUnusedInputs(inputGiven, false); }
 
   // The parameter a preset or a MIDI mapping names (FindNamed), and the name for one.
   std::optional<ParameterRef> Find(const std::string& name) const;

@@ -198,6 +198,19 @@ TEST_F(Command, InfoNamesAMixerAndAPluginWithoutParameters) {
   EXPECT_EQ(info["parameters"], json::array());
 }
 
+TEST_F(Command, APluginsOwnLinesArePrintedWithItsNameUnlessQuietPlugins) {
+  const std::string render = "render " + PluginPath("QZ2Logger") + " -n 2 --size 96x64 -q -o a.png";
+  Outcome run = Stargarden(render);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "QZ2Logger.so: Created pass-through at 96x64\nQZ2Logger.so: Released pass-through\n");
+  EXPECT_EQ(run.out.find("QZ2Logger"), std::string::npos) << run.out;
+  for (const std::string& quiet : {"--quiet-plugins " + render, render + " --quiet-plugins"}) {
+    run = Stargarden(quiet);
+    EXPECT_EQ(run.status, 0) << quiet;
+    EXPECT_EQ(run.err, "") << quiet;
+  }
+}
+
 TEST_F(Command, InfoDescribesEvery2xParameter) {
   using nlohmann::json;
   Outcome run = Stargarden("info " + PluginPath("QZ2Values") + " --json");

@@ -131,6 +131,13 @@ TEST_F(Command, SourcesDrawWithoutInputAndMixersTakeTheSecondInput) {
   ASSERT_EQ(Stargarden("render " + PluginPath("QZTitleMixer") + " -n 1 --size 16x16 -o title.png").status, 0);
 }
 
+TEST_F(Command, PicturesAndInputsTheChainCannotUseAreWarnedOf) {
+  Outcome run = Stargarden("render " + kPassThrough + " " + kSource + " --input2 unused.png -n 1 --size 8x8 -o a.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "warning: QZColourSource is a source and draws without an input: the pictures of QZPassThrough "
+                     "before it are not used\nwarning: --input2 is not used: no effect of the chain is a mixer\n");
+}
+
 TEST_F(Command, RefusesPluginsItCannotHostByWhatTheyNeed) {
   struct Case {
     std::string args, message;

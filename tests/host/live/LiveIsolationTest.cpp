@@ -211,13 +211,20 @@ TEST_F(LiveIsolation, OscQueriesALossAndRestartsALink) {
   lo_address_free(client);
 }
 
-// The command: the same warning lines, and the session ends as asked.
-TEST_F(LiveIsolation, TheCommandWarnsOfTheCrashAndGoesOn) {
-  const Outcome run = Stargarden("live " + kColour + " " + kCrash + " --size 64x36 -n 4", kPlugins);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("warning: broken_sigsegv.so crashed with SIGSEGV at frame 3; bypassed, restarting"),
-            std::string::npos)
-      << run.err;
+// The command: the same warning lines, --plugin-timeout the isolated plugins' deadline too.
+TEST_F(LiveIsolation, TheCommandWarnsOfTheCrashOrHangAndGoesOn) {
+  struct Case {
+    std::string plugin, line;
+  } cases[] = {
+      {kCrash, "warning: broken_sigsegv.so crashed with SIGSEGV at frame 3; bypassed, restarting"},
+      {kHang + " --plugin-timeout 0.5",
+       "warning: broken_hang_in_frame.so did not answer within 0.5 s at frame 3; bypassed, restarting"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Stargarden("live " + kColour + " " + c.plugin + " --size 64x36 -n 4", kPlugins);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+  }
   const Outcome none = Stargarden("live " + kColour + " " + kCrash + " --isolate none -n 4", kPlugins);
   EXPECT_NE(none.status, 0);  // in process, the crash ends the command as it always has
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "CommandFixture.h"
+#include "RunningCommand.h"
 #include "VirtualDisplay.h"
 #include "live/Live.h"
 #include "live/Presets.h"
@@ -140,6 +141,31 @@ TEST_F(Command, LiveAndRenderFailWithOneLineAndStatus2) {
     EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << "\n" << run.err;
+  }
+}
+
+// The plugin (tests/hostile) draws frames 1 and 2, says "hang" and never returns from frame 3.
+TEST_F(Command, LiveEndsWithinTwoSecondsOfCtrlCOrSigtermWhileAPluginNeverReturns) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    RunningCommand run(folder.string(), {"live", HANG_PLUGIN, "--plugin-timeout", "100"});
+    ExpectEndedByTheSignal(run, signal);
+    EXPECT_EQ(run.Said(), "hang\n\nstargarden: interrupted\n");
+  }
+}
+
+// In process (an isolated plugin is bypassed instead: LiveIsolationTest.cpp).
+TEST_F(Command, LiveEndsAPluginThatDoesNotReturnWithinItsTimeoutWithOneLine) {
+  struct Case {
+    std::string timeout, line;
+  } cases[] = {
+      {"", "stargarden: broken_hang_in_frame.so did not return from frame 3 within 2 s\n"},  // the default
+      {" --plugin-timeout 0.5", "stargarden: broken_hang_in_frame.so did not return from frame 3 within 0.5 s\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Stargarden(std::string("live ") + HANG_PLUGIN + " --isolate none" + c.timeout);
+    EXPECT_EQ(run.status, 2) << c.timeout;
+    EXPECT_EQ(run.err, c.line);
   }
 }
 

@@ -45,8 +45,11 @@ class VirtualDisplay : public ::testing::Environment {
       dup2(quiet, STDERR_FILENO);
       const std::string display = ":" + std::to_string(number), fd = std::to_string(ready[1]);
       // -displayfd: the server writes the number when it accepts clients.
-      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
-             "tcp", nullptr);
+      // -noreset: a server resets itself when its last client leaves, and
+      // refuses connections meanwhile; a test that closes its window and
+      // opens the next at once would meet that reset.
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp", nullptr);
       _exit(127);
     }
     close(ready[1]);

@@ -29,6 +29,10 @@
 //                            hidden Extra, and tells the host by parameter
 //                            events. Red Level, green 10 × Mode's elements,
 //                            blue 10 × Mode's value.
+//   QZ2Logger      (KIND 7)  a pass-through exporting SetLogCallback, as SDK-built
+//                            plugins do: it logs "Created pass-through at WxH"
+//                            when instantiated and "Released pass-through" when
+//                            deinstantiated.
 #include <GL/glew.h>
 
 #include <cmath>
@@ -52,8 +56,10 @@ constexpr char kId[5] = "QZ2V", kName[17] = "QZ2Values";
 constexpr char kId[5] = "QZ2C", kName[17] = "QZ2CoreCheck";
 #elif KIND == 5
 constexpr char kId[5] = "QZ2S", kName[17] = "QZ2Viewport";
-#else
+#elif KIND == 6
 constexpr char kId[5] = "QZ2D", kName[17] = "QZ2Dynamic";
+#else
+constexpr char kId[5] = "QZ2L", kName[17] = "QZ2Logger";
 #endif
 constexpr FFUInt32 kInputs = KIND == 1 || KIND == 5 || KIND == 6 ? 0 : KIND == 2 ? 2 : 1;
 
@@ -122,6 +128,11 @@ PluginInfoStruct info = [] {
 char description[] = "FFGL 2.1 test plugin", about[] = "Test plugin of the stargarden host";
 PluginExtendedInfoStruct extended{1, 0, description, about, 0, nullptr};
 bool initialised = false;
+void (*logLine)(const char*) = nullptr;  // the host's, given by SetLogCallback
+
+void Log(const std::string& line) {
+  if (logLine) logLine(line.c_str());
+}
 
 float AsFloat(FFUInt32 bits) {
   float v;
@@ -278,7 +289,7 @@ class Instance {
   }
 
   FFResult DrawKind() {
-#if KIND == 0 || KIND == 2
+#if KIND == 0 || KIND == 2 || KIND == 7
     glUniform1i(glGetUniformLocation(program, "mode"), KIND == 2 ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 #elif KIND == 1
@@ -388,12 +399,18 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
     case FF_INITIALISE: return Answer(FF_FAIL);  // a 1.x host must not start a 2.x plugin
     case FF_INSTANTIATEGL: {
       if (!initialised || !input.PointerValue) return Answer(FF_FAIL);
-      auto* made = new Instance(*static_cast<const FFGLViewportStruct*>(input.PointerValue));
+      const auto& viewport = *static_cast<const FFGLViewportStruct*>(input.PointerValue);
+      auto* made = new Instance(viewport);
+      if (KIND == 7) Log("Created pass-through at " + std::to_string(viewport.width) + "x" +
+                         std::to_string(viewport.height) + "\n");
       if (made->Start()) return MixedPointer(made);
       delete made;
       return Answer(FF_FAIL);
     }
-    case FF_DEINSTANTIATEGL: delete instance; return Answer(instance ? FF_SUCCESS : FF_FAIL);
+    case FF_DEINSTANTIATEGL:
+      if (KIND == 7) Log("Released pass-through");
+      delete instance;
+      return Answer(instance ? FF_SUCCESS : FF_FAIL);
   }
   if (!instance) return Global(code, input);
   switch (code) {
@@ -412,3 +429,7 @@ extern "C" __attribute__((visibility("default"))) FFMixed plugMain(FFUInt32 code
   }
   return Answer(FF_SUCCESS);
 }
+
+#if KIND == 7
+extern "C" __attribute__((visibility("default"))) void SetLogCallback(void (*log)(const char*)) { logLine = log; }
+#endif

@@ -16,6 +16,8 @@
 // element, visiting z from countZ − 1 down to 0, then x, then y (innermost).
 #pragma once
 
+namespace arraygrid {
+
 // The eleven delay-mode names shared by the box and screen arrays.
 constexpr int kDelayModeCount = 11;
 extern const char* const kDelayModeNames[kDelayModeCount];  // "Off", "X1X2Y3Y4", ..., "RANDXYZ"
@@ -34,3 +36,5 @@ struct DelayPattern {
 
 // Fills the delay table for every (x, y, z) of the grid, drawing from SeededGenerator in the documented order.
 void FillDelayTable(const DelayPattern& pattern, float* table);
+
+}  // namespace arraygrid

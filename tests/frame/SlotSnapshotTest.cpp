@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace voxels;
+using namespace snapshot;
 
 TEST(SlotSnapshot, ViewerDistanceIsTwentyNearPlanes) {
   EXPECT_EQ(ViewerDistance(NearPlane(0.5f)), 127.0f);  // near 6.35 at "Fov" 0.5

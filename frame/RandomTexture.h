@@ -2,8 +2,8 @@
 // of the voxel array and every vertex of the multi-sphere's shells. Both effects
 // use this one module, so the same seed gives the same noise in both.
 //
-//   std::vector<unsigned char> noise(voxels::kRandomTextureBytes);   // once, reused
-//   voxels::FillRandomTextureBytes(seed, noise.data());              // when the seed changes
+//   std::vector<unsigned char> noise(noise::kRandomTextureBytes);   // once, reused
+//   noise::FillRandomTextureBytes(seed, noise.data());              // when the seed changes
 //   ...upload with glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_RGB, GL_UNSIGNED_BYTE, noise)
 //
 // The GL side is the RandomTexture class, which does exactly that upload when
@@ -12,8 +12,8 @@
 // is active while the texture is bound: the voxel array leaves the active unit
 // alone, the multi-sphere selects unit 1 before and unit 0 after.
 //
-//   texture.Create(voxels::ActiveUnit::kLeave);                       // InitGL: marks it dirty
-//   texture.Regenerate(seed, noise, voxels::ActiveUnit::kLeave);      // each frame; uploads only when dirty
+//   texture.Create(noise::ActiveUnit::kLeave);                       // InitGL: marks it dirty
+//   texture.Regenerate(seed, noise, noise::ActiveUnit::kLeave);      // each frame; uploads only when dirty
 //   glActiveTexture(GL_TEXTURE1); glBindTexture(GL_TEXTURE_2D, texture.name);  // "randTexture" = 1
 //   texture.Delete();                                                 // DeInitGL
 //
@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-namespace voxels {
+namespace noise {
 
 constexpr int kRandomTextureSize = 256;  // texels per side
 constexpr int kRandomTextureBytes = kRandomTextureSize * kRandomTextureSize * 3;  // 196,608
@@ -58,4 +58,4 @@ class RandomTexture {
   bool dirty = false;
 };
 
-}  // namespace voxels
+}  // namespace noise

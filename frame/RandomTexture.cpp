@@ -2,16 +2,16 @@
 
 #include "SeededGenerator.h"
 
-namespace voxels {
+namespace noise {
 
 void FillRandomTextureBytes(uint32_t seed, uint8_t* bytes) {
   SeededGenerator::Seed(seed);
   for (int i = 0; i < kRandomTextureBytes; ++i) bytes[i] = static_cast<uint8_t>(SeededGenerator::Next() & 0xFF);
 }
 
-}  // namespace voxels
+}  // namespace noise
 
-namespace voxels {
+namespace noise {
 
 namespace {
 
@@ -59,4 +59,4 @@ void RandomTexture::Delete() {
   name = 0;
 }
 
-}  // namespace voxels
+}  // namespace noise

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace arraygrid;
+
 constexpr int kDepth = 128;
 constexpr float kHalfSlice = 1.0f / 256;
 constexpr float kUntouched = -1000.0f;

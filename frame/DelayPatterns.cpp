@@ -4,6 +4,8 @@
 
 #include "SeededGenerator.h"
 
+namespace arraygrid {
+
 const char* const kDelayModeNames[11] = {"Off",      "X1X2Y3Y4", "X1X2Y1Y2", "X1X1Y2Y2", "Z1Z2Z3Z4", "Y1Y2Z3Z4",
                                          "CHESS",    "RANDX",    "RANDY",    "RANDZ",    "RANDXYZ"};
 
@@ -89,3 +91,5 @@ void FillDelayTable(const DelayPattern& p, float* table) {
             static_cast<float>(static_cast<double>(d) / p.depth + p.halfSlice);
       }
 }
+
+}  // namespace arraygrid

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace voxels;
+using namespace noise;
 
 // The noise with a sentinel byte after it, filled from a disturbed generator so
 // that only the reseeding inside the fill can make it right.

@@ -2,7 +2,7 @@
 
 #include "Projection.h"
 
-namespace voxels {
+namespace snapshot {
 
 float ViewerDistance(double nearPlane) { return static_cast<float>(100.0 / (5.0 / nearPlane)); }
 
@@ -55,4 +55,4 @@ int ResolveSlot(const SnapshotTable& snapshots, int slot, int writeIndex) {
   return snapshots[slot].valid ? slot : writeIndex;
 }
 
-}  // namespace voxels
+}  // namespace snapshot

@@ -3,6 +3,8 @@
 #include "Matrix.h"
 #include "Parameters.h"
 
+namespace arraygrid {
+
 void GridRotation(float pivotX, float pivotY, float pivotZ, float rotateX, float rotateY, float rotateZ,
                   float matrix[16]) {
   Matrix4 m;
@@ -14,3 +16,5 @@ void GridRotation(float pivotX, float pivotY, float pivotZ, float rotateX, float
   const std::array<float, 16> floats = m.Floats();
   for (int i = 0; i < 16; ++i) matrix[i] = floats[i];
 }
+
+}  // namespace arraygrid

@@ -3,14 +3,14 @@
 // and noise of the moment its frame was captured. The multi-sphere keeps one
 // record for its current frame and shapes it with the same helpers.
 //
-//   voxels::SnapshotTable snapshots{};                            // InitGL: every record invalid
-//   snapshots[writeIndex] = voxels::ComputeSnapshot(settings);    // each frame, before drawing
+//   snapshot::SnapshotTable snapshots{};                            // InitGL: every record invalid
+//   snapshots[writeIndex] = snapshot::ComputeSnapshot(settings);    // each frame, before drawing
 //   for each layer (VoxelLattice.h):
-//     const int slot = voxels::ResolveSlot(snapshots, layer.slot, writeIndex);
-//     const voxels::SlotSnapshot& r = snapshots[slot];
+//     const int slot = snapshot::ResolveSlot(snapshots, layer.slot, writeIndex);
+//     const snapshot::SlotSnapshot& r = snapshots[slot];
 //     glPointSize(r.pointSize);  // uniforms: randomize = r.noiseAmplitude, light = r.lightFactor,
 //                                //           frame = history.SliceCoordinate(slot)
-//     GlMatrix modelview(GL_MODELVIEW); voxels::LoadPlacement(modelview, r);
+//     GlMatrix modelview(GL_MODELVIEW); snapshot::LoadPlacement(modelview, r);
 //     // glLoadIdentity, glTranslatef(translate), glRotatef(rotate X, Y, Z), glScalef(scale)
 //
 // Contract: every value is computed in single precision, left to right as the
@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-namespace voxels {
+namespace snapshot {
 
 constexpr int kHistorySlots = 128;  // slices of the voxel array's frame history
 
@@ -90,4 +90,4 @@ void LoadPlacement(M& m, const SlotSnapshot& r, float extraTurnZ = 0.0f) {
   m.Scale(r.scaleX, r.scaleY, r.scaleZ);
 }
 
-}  // namespace voxels
+}  // namespace snapshot

@@ -6,5 +6,9 @@
 // column-major like GL. The elements themselves keep their orientation.
 #pragma once
 
+namespace arraygrid {
+
 void GridRotation(float pivotX, float pivotY, float pivotZ, float rotateX, float rotateY, float rotateZ,
                   float matrix[16]);
+
+}  // namespace arraygrid
