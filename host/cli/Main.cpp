@@ -17,14 +17,17 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 
+#include "child/PluginHost.h"
 #include "cli/Arguments.h"
 #include "cli/Describe.h"
 #include "cli/Version.h"
@@ -58,15 +61,18 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 
 // What the libraries report reaches the console here: results on standard
 // output, everything else on standard error (a plugin's own lines too, so
-// they never mix with a result such as info --json).
+// they never mix with a result such as info --json). A warning during a render
+// (an isolated plugin lost) starts below the progress line, which goes on after it.
 void PrintReport(Message kind, const std::string& text) {
+  static std::atomic<bool> progressShown{false};  // the encoder's thread reports progress, the GL thread warnings
+  if (progressShown.exchange(kind == Message::kProgress) && kind != Message::kProgress) std::fputc('\n', stderr);
   switch (kind) {
     case Message::kNote: std::printf("%s\n", text.c_str()); break;
     case Message::kWarning: std::fprintf(stderr, "warning: %s\n", text.c_str()); break;
     case Message::kError: std::fprintf(stderr, "stargarden: %s\n", text.c_str()); break;
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
-    case Message::kProgressEnd: std::fputc('\n', stderr); break;
+    case Message::kProgressEnd: break;  // the line was ended above
     case Message::kPluginLine: std::fprintf(stderr, "%s\n", text.c_str()); break;
   }
 }
@@ -130,8 +136,8 @@ constexpr const char* kEffectHelp =
 void AddPluginTimeout(CLI::App& command, double& seconds, const std::string& byDefault) {
   command
       .add_option("--plugin-timeout", seconds,
-                  "End the command when a plugin does not return from a frame within SECONDS (default: " +
-                      byDefault + ")")
+                  "Seconds a plugin may take over a call: past them a plugin in this process ends the command, "
+                  "an isolated one counts as hung (default: " + byDefault + ")")
       ->option_text("SECONDS")
       ->check(Number(0, false, 1e6, "a number of seconds above 0, at most 1000000"));
 }
@@ -179,7 +185,18 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
-  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit");
+  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit in process; ten frames' time, at least 2, isolated");
+  const std::map<std::string, Isolate> isolate{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
+                                               {"all", Isolate::kAll}};
+  render->add_option("--isolate", job.isolate,
+                     "Plugins run in child processes of their own: none (default, fastest), others (every plugin "
+                     "not of the pack) or all; a crash or hang of one then ends only its child")
+      ->transform(CLI::CheckedTransformer(isolate));
+  const std::map<std::string, bool> onCrash{{"stop", false}, {"bypass", true}};
+  render->add_option("--on-crash", job.bypassLost,
+                     "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
+                     "bypass (its input passes through, it restarts; the bypassed frames listed at the end)")
+      ->transform(CLI::CheckedTransformer(onCrash));
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -260,6 +277,7 @@ void RunRender(Options& o) {
     job.bypassed = p.Bypassed();
   }
   for (const std::string& s : o.sets) job.settings.push_back(ParseSetting(s));
+  job.isolation.timeout = o.renderPluginTimeout;  // 0: the isolated links' own default
   GlContext context;
   RenderResult result = Render(job);
   const std::vector<std::string>& files = result.files;
@@ -310,6 +328,8 @@ void Run(CLI::App& app, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kPluginHostMode) == 0)  // an isolated plugin's child, started by this command
+    return RunPluginHost({argv + 2, argv + argc});
   KeepFfmpegErrors();
   SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL 1.x and 2.x effects offline and plays them live"};

@@ -81,7 +81,7 @@ class LiveSession {
   void Finish();
 
   LiveChain& Chain() { return *chain; }
-  Instance& Effect(size_t link = 0) { return chain->InstanceOf(link); }
+  PluginInstance& Effect(size_t link = 0) { return chain->InstanceOf(link); }
   float Value(FFUInt32 index, size_t link = 0) const { return chain->Value({link, index}); }
   using Area = WidgetArea;
   // Where a parameter's widget was drawn in the last frame.

@@ -36,7 +36,7 @@ class LiveChain {
   size_t Links() const { return plugins.size(); }
   const std::vector<std::string>& Plugins() const { return plugins; }
   const Plugin& PluginOf(size_t link) const { return chain->PluginOf(link); }
-  Instance& InstanceOf(size_t link) { return chain->InstanceOf(link); }
+  PluginInstance& InstanceOf(size_t link) { return chain->InstanceOf(link); }
   const ParameterInfo& Parameter(ParameterRef p) const { return PluginOf(p.link).Parameters().at(p.index); }
   float Value(ParameterRef p) const { return values.at(p.link).at(p.index); }
   const std::vector<float>& Values(size_t link) const { return values.at(link); }
