@@ -61,8 +61,8 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 
 // What the libraries report reaches the console here: results on standard
 // output, everything else on standard error (a plugin's own lines too, so
-// they never mix with a result such as info --json). A warning during a
-// render (an isolated plugin lost) starts below the progress line, which goes on after it.
+// they never mix with a result such as info --json). A warning during a render
+// (an isolated plugin lost) starts below the progress line, which goes on after it.
 void PrintReport(Message kind, const std::string& text) {
   static std::atomic<bool> progressShown{false};  // the encoder's thread reports progress, the GL thread warnings
   if (progressShown.exchange(kind == Message::kProgress) && kind != Message::kProgress) std::fputc('\n', stderr);
@@ -137,10 +137,8 @@ constexpr const char* kEffectHelp =
 void AddPluginTimeout(CLI::App& command, double& seconds, const std::string& byDefault) {
   command
       .add_option("--plugin-timeout", seconds,
-                  "A plugin that does not return from a call within SECONDS is hung: in process it ends the "
-                  "command with one line, isolated its child is ended and --on-crash (render) or the bypass "
-                  "(live) follows (default: " +
-                      byDefault + ")")
+                  "Seconds a plugin may take over a call: past them a plugin in this process ends the command, "
+                  "an isolated one counts as hung (default: " + byDefault + ")")
       ->option_text("SECONDS")
       ->check(Number(0, false, 1e6, "a number of seconds above 0, at most 1000000"));
 }
@@ -196,6 +194,7 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit in process; ten frames' time, at least 2, isolated");
   AddIsolation(render, job.isolate,
                "none (default, fastest), others (every plugin not of the pack) or all; a crash or hang of one "
                "then ends only its child");
@@ -204,7 +203,6 @@ void AddRender(CLI::App& app, Options& o) {
                      "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
                      "bypass (its input passes through, it restarts; the bypassed frames listed at the end)")
       ->transform(CLI::CheckedTransformer(onCrash));
-  AddPluginTimeout(*render, o.renderPluginTimeout, "no limit in process; isolated, ten frames' time and at least 2 s");
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -289,7 +287,7 @@ void RunRender(Options& o) {
     job.bypassed = p.Bypassed();
   }
   for (const std::string& s : o.sets) job.settings.push_back(ParseSetting(s));
-  job.isolation.timeout = o.renderPluginTimeout;  // 0: the isolated plugins' default
+  job.isolation.timeout = o.renderPluginTimeout;  // 0: the isolated links' own default
   GlContext context;
   RenderResult result = Render(job);
   const std::vector<std::string>& files = result.files;

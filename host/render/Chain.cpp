@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "core/ColourGroups.h"
 #include "core/GlDefaults.h"
@@ -12,6 +13,19 @@
 #include "render/Effects.h"
 
 namespace {
+
+// Marks a plugin of this process as running (PluginCrash.h) for its lifetime.
+// An isolated plugin runs in its child: a crash or a hang there is the
+// child's, caught by its deadline, never this process's.
+class LinkRunning {
+ public:
+  LinkRunning(const std::string& path, bool isolated, int frame) {
+    if (!isolated) running.emplace(path, frame + 1);
+  }
+
+ private:
+  std::optional<RunningPlugin> running;
+};
 
 std::string ParameterList(const Plugin& plugin) {
   std::string names;
@@ -224,14 +238,9 @@ void EffectChain::Replace(BoundSetting s) {
 void EffectChain::SendSettings(int frame, int frames) {
   for (const BoundSetting& s : settings) {
     if (!Plays(links[s.link])) continue;
-    const auto running = Running(links[s.link], frame);
+    LinkRunning running(links[s.link].plugin->Path(), Isolated(s.link), frame);
     Guarded(s.link, frame, [&] { Send(s, frame, frames); });
   }
-}
-
-std::optional<RunningPlugin> EffectChain::Running(const Link& link, int frame) {
-  if (link.isolation) return std::nullopt;
-  return std::optional<RunningPlugin>(std::in_place, link.plugin->Path(), frame + 1);
 }
 
 void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
@@ -296,7 +305,7 @@ FFGLTextureStruct* EffectChain::DrawLink(size_t index, FFGLTextureStruct* pictur
                                          int frame) {
   Link& link = links[index];
   const bool drawn = Plays(link) && Guarded(index, frame, [&] {
-    const auto running = Running(link, frame);
+    LinkRunning running(link.plugin->Path(), Isolated(index), frame);
     link.instance->Tick(frame / tempo.fps, tempo.bpm);
     FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
     std::copy(offered, offered + link.inputs, link.textures.begin());
@@ -319,7 +328,7 @@ void EffectChain::TakeEvents(int frame) {
   pluginChanges.clear();
   for (size_t link = 0; link < links.size(); ++link) {
     if (!Plays(links[link])) continue;
-    const auto running = Running(links[link], frame);
+    LinkRunning running(links[link].plugin->Path(), Isolated(link), frame);
     Guarded(link, frame, [&] { TakeEvents(link); });
   }
 }

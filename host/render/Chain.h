@@ -35,7 +35,6 @@
 
 #include "child/RemoteInstance.h"
 #include "core/Plugin.h"
-#include "core/PluginCrash.h"
 #include "core/Settings.h"
 #include "core/Textures.h"
 #include "render/CrashWatch.h"
@@ -176,9 +175,6 @@ class EffectChain {
   void Replace(BoundSetting s);
   std::unique_ptr<PluginInstance> NewInstance(const Link& link) const;
   void SendSettings(int frame, int frames);
-  // An in-process link's plugin marked as running, for the crash handler and
-  // the watchdog (PluginCrash.h); an isolated one runs under its own deadline.
-  static std::optional<RunningPlugin> Running(const Link& link, int frame);
   void Send(const BoundSetting& s, int frame, int frames);
   FFGLTextureStruct* DrawLink(size_t link, FFGLTextureStruct* picture, FFGLTextureStruct* second, int frame);
   void TakeEvents(int frame);
