@@ -7,9 +7,11 @@
 //   stargarden gallery
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
 //   stargarden live tunnel --osc 9000 --midi
+//   stargarden check tunnel tunnel2 path/to/Plugin.so --strictness 10 --junit out/check.xml
 //   stargarden --version
 //
-// Every failure prints one line "stargarden: …" on standard error and exits 2;
+// Every failure prints one line "stargarden: …" on standard error and exits 2
+// (check: 1 when a check failed);
 // Ctrl-C (or SIGTERM) stops a render, removes its unfinished files and exits 130;
 // a plugin that crashes during a frame ends it with exit status 2, its files removed.
 #include <CLI/CLI.hpp>
@@ -24,6 +26,8 @@
 #include <memory>
 
 #include "Arguments.h"
+#include "CheckCommand.h"
+#include "check/CheckChild.h"
 #include "Settings.h"
 #include "Chain.h"
 #include "Describe.h"
@@ -112,7 +116,9 @@ struct Options {
   CLI::Option* midi = nullptr;
   std::string galleryFolder = "out/gallery";
   bool galleryFfgl2 = false;
-  CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
+  CheckCommand check;
+  CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr,
+           *checkCommand = nullptr;
 };
 
 void AddListAndInfo(CLI::App& app, Options& o) {
@@ -190,6 +196,32 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
   o.gallery->add_flag("--ffgl2", o.galleryFfgl2, "The effects' FFGL 2.1 forms (tunnel2, …) instead of the 1.5 plugins");
 }
 
+void AddCheck(CLI::App& app, Options& o) {
+  CheckCommand& check = o.check;
+  CLI::App* command = o.checkCommand =
+      app.add_subcommand("check", "Check FFGL plugins as hosts load them: exit status 1 when a check fails");
+  command->add_option("plugins", check.plugins, "Short names of the pack (tunnel, tunnel2, …) or plugin files")
+      ->required();
+  command->add_option("--strictness", check.options.strictness,
+                      "1 to 10 (default 5): frames, cycles, random calls and sizes grow with it")
+      ->check(Number(1, true, 10, "a whole number from 1 to 10"));
+  command->add_option("--only", check.only, "Run only this group (load, parameters, instances, opengl, pictures, "
+                                            "robustness, timing); repeatable")
+      ->allow_extra_args(false);
+  command->add_option("--skip", check.skip, "Leave this group out; repeatable")->allow_extra_args(false);
+  command->add_flag("--json", check.json, "One JSON document instead of text");
+  command->add_option("--junit", check.junit, "Also write the checks as JUnit XML to this file, for CI");
+  command->add_option("--seed", check.options.seed, "Seed of the random calls (default 1), printed in every report");
+  command->add_option("--budget-ms", check.options.budgetMs,
+                      "Time of a 1280x720 frame past which timing warns (default 16.7, a frame at 60 fps)")
+      ->check(Number(0, false, 1e6, "a number of milliseconds above 0"));
+  command->add_option("--hang-seconds", check.hangSeconds,
+                      "Time without progress after which a group is taken as hung, at strictness 5 (default 30)")
+      ->check(Number(0, false, 1e6, "a number of seconds above 0"));
+  command->add_flag("--in-process", check.inProcess,
+                    "Run the groups in this process, for a debugger: a crash ends the command");
+}
+
 // Ctrl-C and SIGTERM stop a render; past a file-size limit a write fails
 // (EFBIG) and the render stops with its message and removes its files,
 // instead of the signal ending the command; a plugin's crash ends it (PluginCrashed).
@@ -253,7 +285,8 @@ void RunLiveCommand(Options& o) {
   RunLive(live);
 }
 
-void Run(CLI::App& app, Options& o) {
+// The exit status of a command that went through.
+int Run(CLI::App& app, Options& o) {
   if (app.got_subcommand(o.list)) {
     List(o.pluginFolder, o.json);
   } else if (app.got_subcommand(o.info)) {
@@ -262,15 +295,19 @@ void Run(CLI::App& app, Options& o) {
     RunRender(o);
   } else if (app.got_subcommand(o.liveCommand)) {
     RunLiveCommand(o);
+  } else if (app.got_subcommand(o.checkCommand)) {
+    return RunCheckCommand(o.check, o.pluginFolder);
   } else if (app.got_subcommand(o.gallery)) {
     GlContext context;
     for (const std::string& file : RenderGallery(o.pluginFolder, o.galleryFolder, o.galleryFfgl2)) std::printf("wrote %s\n", file.c_str());
   }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == kCheckGroupMode) return CheckGroupChildMain(argc, argv);
   KeepFfmpegErrors();
   SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL effects offline"};
@@ -284,6 +321,7 @@ int main(int argc, char** argv) {
   AddListAndInfo(app, options);
   AddRender(app, options);
   AddLiveAndGallery(app, options);
+  AddCheck(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -292,7 +330,7 @@ int main(int argc, char** argv) {
   }
   CatchSignals();
   try {
-    Run(app, options);
+    return Run(app, options);
   } catch (const Interrupted& e) {
     std::fprintf(stderr, "\nstargarden: %s\n", e.what());
     return 130;
@@ -300,5 +338,4 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stargarden: %s\n", e.what());
     return 2;
   }
-  return 0;
 }
