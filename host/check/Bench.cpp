@@ -56,13 +56,20 @@ Drawing::Drawing(const Bench& bench, int width, int height, bool powerOfTwoInput
 }
 
 FFResult Drawing::Frame(int k) {
+  Upload(k);
+  return FrameFrom(k, Inputs());
+}
+
+void Drawing::Upload(int k) {
+  if (inputs.empty()) return;
   const std::vector<Rgba> picture = MovingPicture(width, height, k);
+  for (auto& input : inputs) input->Upload(reinterpret_cast<const uint8_t*>(picture.data()));
+}
+
+std::vector<FFGLTextureStruct*> Drawing::Inputs() {
   std::vector<FFGLTextureStruct*> textures;
-  for (auto& input : inputs) {
-    input->Upload(reinterpret_cast<const uint8_t*>(picture.data()));
-    textures.push_back(input->Struct());
-  }
-  return FrameFrom(k, textures);
+  for (auto& input : inputs) textures.push_back(input->Struct());
+  return textures;
 }
 
 FFResult Drawing::FrameFrom(int k, const std::vector<FFGLTextureStruct*>& textures) {

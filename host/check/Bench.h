@@ -60,6 +60,9 @@ class Drawing {
   // Moving picture k into every input, the time and beat of frame k, the
   // target cleared to kClearColour, FF_PROCESSOPENGL.
   FFResult Frame(int k);
+  // Frame's first step, for a caller that times the rest: moving picture k into every input.
+  void Upload(int k);
+  std::vector<FFGLTextureStruct*> Inputs();
   // The same frame from these textures instead of the inputs.
   FFResult FrameFrom(int k, const std::vector<FFGLTextureStruct*>& textures);
   std::vector<Rgba> Picture() const { return target.Read(); }

@@ -98,17 +98,26 @@ size_t ResidentBytes() {
   return static_cast<size_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
+// The host's target and input stay; only the plugin's instance comes and goes.
 void CheckMemory(const Bench& bench, int strictness) {
-  const int warmUp = 5, cycles = 10 * strictness;
+  const int warmUp = 10, cycles = std::max(20, 10 * strictness);
   std::vector<std::string> faults;
+  Drawing host(bench, 64, 48);
+  host.Release();
   size_t start = 0;
-  for (int cycle = 0; cycle < warmUp + cycles; ++cycle) {
-    if (cycle == warmUp) {
+  for (int cycle = 1; cycle <= warmUp + cycles; ++cycle) {
+    if (cycle == warmUp + 1) {
       malloc_trim(0);
       start = ResidentBytes();
     }
-    Drawing drawing(bench, 64, 48);
-    DrawFrames(drawing, 1, 1, "cycle " + std::to_string(cycle + 1), faults);
+    CheckPoint("FF_INSTANTIATEGL", cycle);
+    Instance instance(bench.plugin, 64, 48);
+    host.Upload(cycle);
+    CheckPoint("FF_PROCESSOPENGL", cycle);
+    if (instance.Process(host.Inputs(), host.Target().Framebuffer()) != FF_SUCCESS)
+      faults.push_back("cycle " + std::to_string(cycle) + ": the frame failed");
+    for (const std::string& e : PendingGlErrors()) faults.push_back("cycle " + std::to_string(cycle) + ": GL error " + e);
+    CheckPoint("FF_DEINSTANTIATEGL", cycle);
   }
   malloc_trim(0);
   const double growth = (static_cast<double>(ResidentBytes()) - static_cast<double>(start)) / 1024 / cycles;

@@ -2,6 +2,7 @@
 // can copy for every value tried; values that read back as set; values outside
 // the range taken without a crash or a GL error; and what FFGL 2 adds (ranges,
 // option elements, groups, visibility, events) read back sanely.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -21,7 +22,7 @@ std::string Named(const ParameterInfo& p) { return "parameter " + std::to_string
 
 // The values tried on every parameter: its ends, its default and points between.
 std::vector<float> ValuesTried(const ParameterInfo& p, int strictness) {
-  std::vector<float> values = {p.min, p.max, p.defaultValue};
+  std::vector<float> values = {p.min, p.max, std::clamp(p.defaultValue, p.min, p.max)};
   const int steps = 2 + strictness;
   for (int k = 1; k < steps; ++k) values.push_back(p.min + (p.max - p.min) * k / steps);
   return values;
