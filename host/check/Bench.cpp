@@ -30,7 +30,8 @@ int MinimumInputs(const Plugin& plugin) {
 
 }  // namespace
 
-Bench::Bench(const std::string& path) : plugin(path), inputs(MinimumInputs(plugin)) {}
+Bench::Bench(const std::string& path, GlProfile profile)
+    : context(profile), plugin(path), inputs(MinimumInputs(plugin)) {}
 
 std::vector<Rgba> MovingPicture(int width, int height, int frame) {
   std::vector<Rgba> pixels(static_cast<size_t>(width) * height);
@@ -49,7 +50,7 @@ Drawing::Drawing(const Bench& bench, int width, int height, bool powerOfTwoInput
     : width(width), height(height), target(width, height) {
   for (int i = 0; i < bench.inputs; ++i)
     inputs.push_back(std::make_unique<InputTexture>(width, height, powerOfTwoInputs));
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.Framebuffer());
+  BindFramebuffer(target.Framebuffer());
   glViewport(0, 0, width, height);
   CheckPoint("FF_INSTANTIATEGL " + SizeText(width, height));
   instance = std::make_unique<Instance>(bench.plugin, width, height);

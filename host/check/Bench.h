@@ -41,7 +41,7 @@ class GroupReport {
 inline constexpr Rgba kClearColour{1, 2, 3, 4};
 
 struct Bench {
-  explicit Bench(const std::string& path);
+  explicit Bench(const std::string& path, GlProfile profile = GlProfile::kCompatibility);
   FFUInt32 Generation() const { return plugin.ApiMajor(); }
 
   GlContext context;

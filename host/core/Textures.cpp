@@ -1,5 +1,12 @@
 #include "Textures.h"
 
+void BindFramebuffer(GLuint framebuffer) {
+  if (GLEW_VERSION_3_0)
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  else
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+}
+
 int NextPowerOfTwo(int n) {
   int p = 1;
   while (p < n) p <<= 1;

@@ -60,6 +60,10 @@ class RenderTarget {
   GLuint framebuffer = 0, depth = 0;
 };
 
+// Binds a framebuffer for drawing and reading: the core call where the context
+// has OpenGL 3.0 (a core-profile context has no EXT calls), else the EXT one.
+void BindFramebuffer(GLuint framebuffer);
+
 int NextPowerOfTwo(int n);
 // A texture's description: the picture's size and, with powerOfTwo, the sizes
 // rounded up for its storage.
