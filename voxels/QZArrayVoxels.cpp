@@ -5,6 +5,7 @@
 #include "Buffers.h"
 #include "Matrix.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "StartUp.h"
 #include "VideoPass.h"
 
@@ -178,7 +179,7 @@ void QZArrayVoxels::DrawLayers() {
 void QZArrayVoxels::ApplySnapshot(int slot) {
   const int k = voxels::ResolveSlot(snapshots, slot, history.writeIndex);
   const voxels::SlotSnapshot& r = snapshots[k];
-  glPointSize(r.pointSize);
+  SetPointSize(r.pointSize);
   glUniform1f(randomizeLocation, r.noiseAmplitude);
   glUniform1f(lightLocation, r.lightFactor);
   glUniform1f(frameLocation, history.SliceCoordinate(k));

@@ -4,6 +4,7 @@
 
 #include "Buffers.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "StartUp.h"
 
 namespace {
@@ -105,5 +106,5 @@ void QZArrayVoxels2::LoadPlacement(const voxels::SlotSnapshot& r) {
   Matrix4 modelview;
   voxels::LoadPlacement(modelview, r);
   glUniformMatrix4fv(modelviewLocation, 1, GL_FALSE, modelview.Floats().data());
-  glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
+  SetPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
 }

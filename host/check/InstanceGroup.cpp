@@ -98,7 +98,8 @@ size_t ResidentBytes() {
   return static_cast<size_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
-// The host's target and input stay; only the plugin's instance comes and goes.
+// The host's target and input stay; only the plugin's instance comes and goes,
+// and the host draws between cycles as its next frame would.
 void CheckMemory(const Bench& bench, int strictness) {
   const int warmUp = 10, cycles = std::max(20, 10 * strictness);
   std::vector<std::string> faults;
@@ -118,6 +119,7 @@ void CheckMemory(const Bench& bench, int strictness) {
       faults.push_back("cycle " + std::to_string(cycle) + ": the frame failed");
     for (const std::string& e : PendingGlErrors()) faults.push_back("cycle " + std::to_string(cycle) + ": GL error " + e);
     CheckPoint("FF_DEINSTANTIATEGL", cycle);
+    DrawAsTheHost(host.Target());
   }
   malloc_trim(0);
   const double growth = (static_cast<double>(ResidentBytes()) - static_cast<double>(start)) / 1024 / cycles;

@@ -1,7 +1,11 @@
 // robustness: a seeded random sequence of valid calls, as a host under a VJ's
 // hands makes them: parameters at their ends and between, display texts,
-// frames at changing times and tempos, new sizes; no crash, no GL error. The
-// seed is in the report, so a failure can be replayed with --seed.
+// frames at changing times and tempos, new sizes; no crash, no GL error. Every
+// kEpisode calls the parameters go back to their defaults, as when the VJ
+// loads the next clip, so that a sequence tries many parameters at their ends
+// rather than all of them at once (every count of an effect at its maximum
+// asks millions of vertices of a frame, minutes of work for a CPU renderer).
+// The seed is in the report, so a failure can be replayed with --seed.
 #include <random>
 
 #include "check/Bench.h"
@@ -12,6 +16,15 @@
 namespace {
 
 const GroupReport kReport("robustness");
+constexpr int kEpisode = 12;
+
+void SetDefaults(Drawing& drawing, const std::vector<ParameterInfo>& parameters, int call) {
+  for (const ParameterInfo& p : parameters) {
+    if (p.type == FF_TYPE_TEXT) continue;
+    CheckPoint("FF_SETPARAMETER " + std::to_string(p.index), call);
+    drawing.Effect().Set(p.index, p.defaultValue);
+  }
+}
 
 float ValueFor(const ParameterInfo& p, std::mt19937_64& random) {
   switch (random() % 4) {
@@ -58,6 +71,7 @@ void CheckRobustness(const std::string& path, const CheckOptions& options) {
   auto drawing = std::make_unique<Drawing>(bench, 64, 48);
   std::vector<std::string> faults;
   for (int call = 1; call <= calls && faults.empty(); ++call) {
+    if (call % kEpisode == 0) SetDefaults(*drawing, bench.plugin.Parameters(), call);
     const std::string what = RandomCall(drawing, bench, random, call);
     for (const std::string& e : PendingGlErrors())
       faults.push_back("call " + std::to_string(call) + " (" + what + "): GL error " + e);

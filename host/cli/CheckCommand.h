@@ -14,7 +14,7 @@ struct CheckCommand {
   std::vector<std::string> only, skip;
   bool json = false, inProcess = false;
   std::string junit;
-  double hangSeconds = 30;  // without progress at strictness 5; scaled with the strictness
+  double hangSeconds = 60;  // without progress at strictness 5; scaled with the strictness
 };
 
 // The exit status: 0 when no check failed, 1 when one did. Throws UsageError

@@ -216,7 +216,7 @@ void AddCheck(CLI::App& app, Options& o) {
                       "Time of a 1280x720 frame past which timing warns (default 16.7, a frame at 60 fps)")
       ->check(Number(0, false, 1e6, "a number of milliseconds above 0"));
   command->add_option("--hang-seconds", check.hangSeconds,
-                      "Time without progress after which a group is taken as hung, at strictness 5 (default 30)")
+                      "Time without progress after which a group is taken as hung, at strictness 5 (default 60)")
       ->check(Number(0, false, 1e6, "a number of seconds above 0"));
   command->add_flag("--in-process", check.inProcess,
                     "Run the groups in this process, for a debugger: a crash ends the command");

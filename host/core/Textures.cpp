@@ -7,6 +7,17 @@ void BindFramebuffer(GLuint framebuffer) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
 }
 
+void DrawAsTheHost(const RenderTarget& target) {
+  const float triangle[6] = {0, 0, 1, 0, 0, 1};
+  BindFramebuffer(target.Framebuffer());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, triangle);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  BindFramebuffer(0);
+  glFinish();
+}
+
 int NextPowerOfTwo(int n) {
   int p = 1;
   while (p < n) p <<= 1;
