@@ -1,6 +1,7 @@
 #include "CheckCommand.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "CheckReport.h"
 #include "check/CheckChild.h"
@@ -9,6 +10,13 @@
 #include "render/Effects.h"
 
 namespace {
+
+// A Windows executable or DLL starts with "MZ".
+bool IsWindowsImage(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[2] = {};
+  return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -29,6 +37,9 @@ std::string PluginFile(const std::string& name, const std::string& folder) {
   const std::string path = FileExists(name) ? name : EffectPlugin(name, folder);
   if (path.empty() || !FileExists(path)) throw UsageError("no plugin file or effect \"" + name + "\"");
   const std::optional<std::vector<std::string>> exports = ElfExports(path);
+  if (!exports && IsWindowsImage(path))
+    throw UsageError(path + " is a Windows DLL: check takes Linux plugins (.so); the pack's DLLs are checked under "
+                            "Wine by scripts/test-windows");
   if (!exports) throw UsageError(path + " is not a plugin: not a 64-bit ELF shared library");
   if (!Contains(*exports, "plugMain")) throw UsageError(path + " is not an FFGL plugin: it exports no plugMain");
   return path;

@@ -1,5 +1,6 @@
 #include "GlTest.h"
 
+#include "core/Exports.h"
 #include "core/GlStateFaults.h"
 
 #include <cstdio>
@@ -51,18 +52,7 @@ std::vector<Rgba> PluginFrames::Frame(Rgba colour) {
 }
 
 std::vector<std::string> ExportedFunctions(const std::string& path) {
-  std::vector<std::string> functions;
-  FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");
-  if (!pipe) return {"(nm did not run)"};
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    char type = 0;
-    char name[400] = "";
-    if (sscanf(line, "%*s %c %399s", &type, name) == 2 && (type == 'T' || type == 'W' || type == 'i'))
-      functions.push_back(name);
-  }
-  if (pclose(pipe) != 0) functions.push_back("(nm failed)");
-  return functions;
+  return ElfExports(path).value_or(std::vector<std::string>{"(not an ELF library)"});
 }
 
 Rgba FrameColour(int k) {
