@@ -5,7 +5,7 @@
 
 #include "check/CheckPoint.h"
 #include "child/ChildProcess.h"
-#include "core/CheckRecord.h"
+#include "core/Report.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ enum Kind : uint32_t { kPoint = 1, kRecord = 2, kDone = 3 };
 
 constexpr double kSendSeconds = 10;
 
-Message RecordMessage(const CheckRecord& check) {
+ChildMessage RecordMessage(const CheckRecord& check) {
   MessageWriter writer(kRecord);
   writer.Add(check.group).Add(check.name).Add(static_cast<int>(check.status)).Add(check.message);
   writer.Add(static_cast<uint32_t>(check.figures.size()));

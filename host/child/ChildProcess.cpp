@@ -66,7 +66,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
 
 ChildProcess::~ChildProcess() { End(); }
 
-bool ChildProcess::Send(const Message& message, Deadline deadline) {
+bool ChildProcess::Send(const ChildMessage& message, Deadline deadline) {
   return pid > 0 && channel.Send(message, deadline) == Channel::Outcome::kDone;
 }
 

@@ -6,7 +6,7 @@
 //   ChildProcess child({"__plugin-host", "QZTunnel.so"});   // runs /proc/self/exe __plugin-host QZTunnel.so
 //   child.Send(MessageWriter(kHello).Done(), After(1));
 //   ChildProcess::Reply reply = child.Receive(After(2));
-//   if (!reply.message) Report(Message::kWarning, reply.why);   // "crashed with SIGSEGV" or "did not answer within 2 s"
+//   if (!reply.message) Report(Message::kWarning, reply.why);  // "crashed with SIGSEGV", "did not answer within 2 s"
 //
 // In the child, between fork and exec: PR_SET_PDEATHSIG (SIGKILL), then a
 // check that the parent is still the one that forked it (it may have died
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "child/Message.h"
+#include "child/ChildMessage.h"
 
 constexpr int kChildChannelFd = 3;
 
@@ -42,11 +42,11 @@ class ChildProcess {
     std::string why;  // "exited with status 3", "crashed with SIGSEGV", "did not answer within 2 s"
   };
   struct Reply : Ending {
-    std::optional<Message> message;  // nothing when the child ended or hung
+    std::optional<ChildMessage> message;  // nothing when the child ended or hung
   };
   // false when the child is gone or does not take the message by the deadline;
   // Receive then says why.
-  bool Send(const Message& message, Deadline deadline);
+  bool Send(const ChildMessage& message, Deadline deadline);
   // The next message, or why none comes: the child ended (it is reaped) or the
   // deadline passed (the child is killed as hung).
   Reply Receive(Deadline deadline);

@@ -29,6 +29,7 @@ SharedPicture::~SharedPicture() {
 
 void SharedPicture::Map() {
   void* mapped = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
-  if (mapped == MAP_FAILED) throw std::runtime_error(std::string("cannot map a shared picture: ") + std::strerror(errno));
+  if (mapped == MAP_FAILED)
+    throw std::runtime_error(std::string("cannot map a shared picture: ") + std::strerror(errno));
   pixels = static_cast<uint8_t*>(mapped);
 }

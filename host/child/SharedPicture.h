@@ -14,7 +14,7 @@
 
 class SharedPicture {
  public:
-  SharedPicture(int width, int height);  // a new one; throws std::runtime_error when it cannot
+  SharedPicture(int width, int height);               // a new one; throws std::runtime_error when it cannot
   SharedPicture(UniqueFd fd, int width, int height);  // one the other side made
   ~SharedPicture();
   SharedPicture(const SharedPicture&) = delete;

@@ -17,12 +17,14 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 
 #include "Arguments.h"
@@ -42,6 +44,8 @@
 #include "Render.h"
 #include "Report.h"
 #include "Version.h"
+#include "child/PluginHost.h"
+#include "child/PluginProtocol.h"
 
 namespace {
 
@@ -59,15 +63,18 @@ CLI::Validator Number(double low, bool lowIncluded, double high, const std::stri
 }
 
 // What the libraries report reaches the console here: results on standard
-// output, everything else on standard error.
+// output, everything else on standard error. A warning during a render (an
+// isolated plugin lost) starts below the progress line, which goes on after it.
 void PrintReport(Message kind, const std::string& text) {
+  static std::atomic<bool> progressShown{false};  // the encoder's thread reports progress, the GL thread warnings
+  if (progressShown.exchange(kind == Message::kProgress) && kind != Message::kProgress) std::fputc('\n', stderr);
   switch (kind) {
     case Message::kNote: std::printf("%s\n", text.c_str()); break;
     case Message::kWarning: std::fprintf(stderr, "warning: %s\n", text.c_str()); break;
     case Message::kError: std::fprintf(stderr, "stargarden: %s\n", text.c_str()); break;
     case Message::kStep: std::fprintf(stderr, "%s\n", text.c_str()); break;
     case Message::kProgress: std::fprintf(stderr, "\r%s", text.c_str()); break;
-    case Message::kProgressEnd: std::fputc('\n', stderr); break;
+    case Message::kProgressEnd: break;  // the line was ended above
   }
 }
 
@@ -162,6 +169,21 @@ void AddRender(CLI::App& app, Options& o) {
   render->add_flag("--bench", o.bench, "Print frames per second and the time of each step");
   render->add_flag("--quiet,-q", "No progress line")->each([&](const std::string&) { job.progress = false; });
   render->add_option("--preset", o.preset, "A preset file (as live saves them) for its effect; --set overrides it");
+  const std::map<std::string, Isolate> isolate{{"none", Isolate::kNone}, {"others", Isolate::kOthers},
+                                               {"all", Isolate::kAll}};
+  render->add_option("--isolate", job.isolate,
+                     "Plugins run in child processes of their own: none (default, fastest), others (every plugin "
+                     "not of the pack) or all; a crash or hang of one then ends only its child")
+      ->transform(CLI::CheckedTransformer(isolate));
+  render->add_option("--plugin-timeout", job.isolation.timeout,
+                     "Seconds an isolated plugin may take for a call before it counts as hung (default: ten "
+                     "frames' time, at least 2)")
+      ->check(Number(0, false, 3600, "a number of seconds above 0, at most 3600"));
+  const std::map<std::string, bool> onCrash{{"stop", false}, {"bypass", true}};
+  render->add_option("--on-crash", job.bypassLost,
+                     "When an isolated plugin crashes or hangs: stop (default: one line, status 2, no files) or "
+                     "bypass (its input passes through, it restarts; the bypassed frames listed at the end)")
+      ->transform(CLI::CheckedTransformer(onCrash));
 }
 
 void AddLiveAndGallery(CLI::App& app, Options& o) {
@@ -307,7 +329,10 @@ int Run(CLI::App& app, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == kCheckGroupMode) return CheckGroupChildMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], kPluginHostMode) == 0)  // an isolated plugin's child, started by this command
+    return RunPluginHost({argv + 2, argv + argc});
+  if (argc > 1 && std::strcmp(argv[1], kCheckGroupMode) == 0)  // a group of checks in a child, started by check
+    return CheckGroupChildMain(argc, argv);
   KeepFfmpegErrors();
   SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL effects offline"};

@@ -99,41 +99,58 @@ class Plugin {
   std::vector<ParameterInfo> parameters;
 };
 
-class Instance {
+// What a chain asks of one instance of a plugin, whether it runs in this
+// process (Instance) or in a child process of its own (RemoteInstance,
+// child/RemoteInstance.h).
+class PluginInstance {
+ public:
+  virtual ~PluginInstance() = default;
+  virtual FFResult Set(FFUInt32 index, float value) = 0;
+  virtual float Get(FFUInt32 index) const = 0;
+  // Sets a text parameter (the plugin copies the text).
+  virtual FFResult SetText(FFUInt32 index, const std::string& text) = 0;
+  // The plugin's display text, copied at once; nothing when it gives none.
+  virtual std::optional<std::string> Display(FFUInt32 index) const = 0;
+  // The parameters as they stand on this instance: a 2.x plugin's display
+  // names, its elements and visibility as it last told them.
+  virtual const std::vector<ParameterInfo>& Parameters() const = 0;
+  // Between frames, for a 2.x plugin (one without dynamic parameters answers
+  // FF_GET_PARAMETER_EVENTS with FF_FAIL): what it changed of its parameters
+  // is read again; returns the indices whose value it changed itself.
+  virtual std::vector<FFUInt32> TakeEvents() = 0;
+  // Before a frame, for a 2.x plugin: the beat (tempo and the phase 0..1 in
+  // the bar) and the time in seconds. A 1.x plugin is told nothing.
+  virtual void Tick(double seconds, float bpm) = 0;
+  // A new output size, for a 2.x plugin that takes FF_RESIZE; false for a 1.x
+  // plugin (FFGL 1.x has no resize: its host instantiates again) or one that refuses.
+  virtual bool Resize(int width, int height) = 0;
+  // One frame as a host draws it: resets OpenGL to its defaults, binds
+  // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL.
+  virtual FFResult Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) = 0;
+};
+
+class Instance : public PluginInstance {
  public:
   // Instantiates on the current GL context with this viewport.
   Instance(const Plugin& plugin, int width, int height);
-  ~Instance();
+  ~Instance() override;
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
 
   FFResult SetBits(FFUInt32 index, FFUInt32 bits);
-  FFResult Set(FFUInt32 index, float value);
+  FFResult Set(FFUInt32 index, float value) override;
   FFResult Set(const std::string& name, float value) { return Set(plugin.ParameterIndex(name), value); }
   FFUInt32 GetBits(FFUInt32 index) const;
-  float Get(FFUInt32 index) const;
+  float Get(FFUInt32 index) const override;
   float Get(const std::string& name) const { return Get(plugin.ParameterIndex(name)); }
-  // Sets a text parameter (the plugin copies the text).
-  FFResult SetText(FFUInt32 index, const std::string& text);
-  // The plugin's display text, copied at once; nothing when it gives none.
-  std::optional<std::string> Display(FFUInt32 index) const;
-  // The parameters as they stand on this instance: a 2.x plugin's display
-  // names, its elements and visibility as it last told them.
-  const std::vector<ParameterInfo>& Parameters() const { return parameters; }
-  // Between frames, for a 2.x plugin (one without dynamic parameters answers
-  // FF_GET_PARAMETER_EVENTS with FF_FAIL): what it changed of its parameters
-  // is read again; returns the indices whose value it changed itself.
-  std::vector<FFUInt32> TakeEvents();
-  // Before a frame, for a 2.x plugin: the beat (tempo and the phase 0..1 in
-  // the bar) and the time in seconds. A 1.x plugin is told nothing.
-  void Tick(double seconds, float bpm);
-  // A new output size, for a 2.x plugin that takes FF_RESIZE; false for a 1.x
-  // plugin (FFGL 1.x has no resize: its host instantiates again) or one that refuses.
-  bool Resize(int width, int height);
-  // One frame as a host draws it: resets OpenGL to its defaults, binds
-  // hostFbo and sets the viewport, then calls FF_PROCESSOPENGL. Instantiation
-  // and deinstantiation start from the defaults too (on the bound framebuffer).
-  FFResult Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo);
+  FFResult SetText(FFUInt32 index, const std::string& text) override;
+  std::optional<std::string> Display(FFUInt32 index) const override;
+  const std::vector<ParameterInfo>& Parameters() const override { return parameters; }
+  std::vector<FFUInt32> TakeEvents() override;
+  void Tick(double seconds, float bpm) override;
+  bool Resize(int width, int height) override;
+  // Instantiation and deinstantiation start from the defaults too (on the bound framebuffer).
+  FFResult Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) override;
   // FF_PROCESSOPENGL with exactly this structure and no host preparation.
   FFResult ProcessRaw(ProcessOpenGLStruct* frame);
   FFInstanceID Id() const { return id; }

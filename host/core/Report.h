@@ -17,8 +17,8 @@
 
 #include <functional>
 #include <string>
-
-#include "core/CheckRecord.h"
+#include <utility>
+#include <vector>
 
 enum class Message {
   kNote,         // what the user should know about the result: "wrote out/a.mp4", a size rounded down
@@ -34,3 +34,20 @@ using Reporter = std::function<void(Message kind, const std::string& text)>;
 // Installs the reporter (none: messages are dropped); returns the one it replaces.
 Reporter SetReporter(Reporter reporter);
 void Report(Message kind, const std::string& text);
+
+enum class CheckStatus { kPass, kWarn, kFail, kSkip };
+
+// One check of a plugin: its group ("load", "instances", …), its name, how it
+// ended, one line saying what was seen, and figures such as a time in
+// milliseconds or a growth in KiB, by name.
+struct CheckRecord {
+  std::string group, name;
+  CheckStatus status;
+  std::string message;
+  std::vector<std::pair<std::string, double>> figures;
+};
+
+using CheckReporter = std::function<void(const CheckRecord&)>;
+
+CheckReporter SetCheckReporter(CheckReporter reporter);
+void Report(const CheckRecord& check);

@@ -104,6 +104,17 @@ void RenderTarget::Clear(Rgba c) {
   glClearColor(0, 0, 0, 0);
 }
 
+void RenderTarget::Copy(const FFGLTextureStruct& picture) {
+  GLuint read = 0;
+  glGenFramebuffersEXT(1, &read);
+  glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, read);
+  glFramebufferTexture2DEXT(GL_READ_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, picture.Handle, 0);
+  glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer);
+  glBlitFramebufferEXT(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glDeleteFramebuffersEXT(1, &read);
+}
+
 void RenderTarget::Read(uint8_t* rgba) const {
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);

@@ -51,6 +51,8 @@ class RenderTarget {
   int Width() const { return width; }
   int Height() const { return height; }
   void Clear(Rgba colour = {0, 0, 0, 0});
+  // The picture of a texture of the same size, copied as it is.
+  void Copy(const FFGLTextureStruct& picture);
   std::vector<Rgba> Read() const;
   void Read(uint8_t* rgba) const;
 

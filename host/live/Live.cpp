@@ -237,7 +237,7 @@ void LiveSession::SwitchEffect(const std::string& path) {
 }
 
 void LiveSession::DrawParameters() {
-  Instance& instance = effect.chain->InstanceOf(0);
+  PluginInstance& instance = effect.chain->InstanceOf(0);
   const std::vector<ParameterInfo>& parameters = instance.Parameters();
   for (const PanelWidget& w : PanelWidgets(parameters)) {
     const ParameterInfo& p = parameters[w.parameters[0]];

@@ -76,7 +76,7 @@ class LiveSession {
   bool Frame(const Pointer* pointer = nullptr);
   void Finish();
 
-  Instance& Effect() { return effect.chain->InstanceOf(0); }
+  PluginInstance& Effect() { return effect.chain->InstanceOf(0); }
   Window& GetWindow() { return window; }
   float Value(FFUInt32 index) const { return effect.values.at(index); }
   // Where a parameter's widget was drawn in the last frame (from the top left, as ImGui counts).

@@ -1,4 +1,4 @@
-#include "Chain.h"
+#include "render/Chain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +104,9 @@ EffectChain::EffectChain(const std::vector<std::string>& plugins, const std::vec
   for (const std::string& path : plugins) {
     std::shared_ptr<Plugin>& plugin = loaded[path];
     if (!plugin) plugin = std::make_shared<Plugin>(path);
-    links.push_back({plugin, InputCount(*plugin, limit), nullptr, nullptr, {}});
+    links.emplace_back();
+    links.back().plugin = plugin;
+    links.back().inputs = InputCount(*plugin, limit);
   }
   for (const Setting& s : wanted)
     for (const BoundSetting& bound : Bind(s)) settings.push_back(bound);
@@ -200,8 +202,16 @@ void EffectChain::Replace(BoundSetting s) {
   settings.push_back(std::move(s));
 }
 
+void EffectChain::SendSettings(int frame, int frames) {
+  for (const BoundSetting& s : settings) {
+    if (links[s.link].lost) continue;
+    RunningPlugin running(links[s.link].plugin->Path(), frame + 1);
+    Send(s, frame, frames);
+  }
+}
+
 void EffectChain::Send(const BoundSetting& bound, int frame, int frames) {
-  Instance& instance = *links[bound.link].instance;
+  PluginInstance& instance = *links[bound.link].instance;
   const Setting& s = bound.setting;
   if (s.eventFrame >= 0) {  // pressed for its frame, released at the next, as a button
     if (frame + 1 == s.eventFrame || frame == s.eventFrame) instance.Set(bound.index, frame + 1 == s.eventFrame ? 1 : 0);
@@ -220,55 +230,77 @@ bool EffectChain::NeedsSecondInput() const {
   return false;
 }
 
-void EffectChain::Start(int width, int height, bool powerOfTwoTextures, Tempo chosen) {
+void EffectChain::Start(int startWidth, int startHeight, bool powerOfTwoTextures, Tempo chosen) {
   tempo = chosen;
+  width = startWidth;
+  height = startHeight;
   powerOfTwoTargets = powerOfTwoTextures;
   for (Link& link : links) {
-    link.instance = std::make_unique<Instance>(*link.plugin, width, height);
+    link.instance = NewInstance(link);
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTextures);
     link.textures.resize(link.inputs);
   }
 }
 
-void EffectChain::Resize(int width, int height) {
-  for (Link& link : links) {
-    if (!link.instance->Resize(width, height)) {
+void EffectChain::Resize(int newWidth, int newHeight) {
+  width = newWidth;
+  height = newHeight;
+  for (size_t i = 0; i < links.size(); ++i) {
+    Link& link = links[i];
+    bool resized = false;  // a lost plugin starts at the new size when it restarts
+    if (!link.lost && Guarded(i, 0, [&] { resized = link.instance->Resize(width, height); }) && !resized) {
       link.instance.reset();  // deinstantiated before its successor starts
-      link.instance = std::make_unique<Instance>(*link.plugin, width, height);
+      link.instance = NewInstance(link);
     }
     link.target = std::make_unique<RenderTarget>(width, height, powerOfTwoTargets);
   }
 }
 
 RenderTarget& EffectChain::Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames) {
-  for (const BoundSetting& s : settings) {
-    RunningPlugin running(links[s.link].plugin->Path(), frame + 1);
-    Send(s, frame, frames);
-  }
-  const double seconds = frame / tempo.fps;
+  RestartLost(frame);
+  SendSettings(frame, frames);
   FFGLTextureStruct* picture = input;
-  for (Link& link : links) {
+  for (size_t link = 0; link < links.size(); ++link) picture = DrawLink(link, picture, second, frame);
+  ResetGlDefaults();  // for the host's read-back and next upload
+  TakeEvents(frame);
+  return *links.back().target;
+}
+
+// The link's picture: what its plugin drew, or its input when it is bypassed.
+FFGLTextureStruct* EffectChain::DrawLink(size_t index, FFGLTextureStruct* picture, FFGLTextureStruct* second,
+                                         int frame) {
+  Link& link = links[index];
+  const bool drawn = !link.bypassed && Guarded(index, frame, [&] {
     RunningPlugin running(link.plugin->Path(), frame + 1);
-    link.instance->Tick(seconds, tempo.bpm);
+    link.instance->Tick(frame / tempo.fps, tempo.bpm);
     FFGLTextureStruct* offered[] = {picture, second};  // no allocation per frame
     std::copy(offered, offered + link.inputs, link.textures.begin());
     ResetGlDefaults();  // the clear too must not go through the last plugin's leftovers
     link.target->Clear();
     if (link.instance->Process(link.textures, link.target->Framebuffer()) != FF_SUCCESS)
       throw PluginError(link.plugin->Path() + ": the effect failed to draw frame " + std::to_string(frame));
-    picture = link.target->Texture();
+  });
+  if (!drawn) {
+    ResetGlDefaults();
+    if (link.inputs == 0)
+      link.target->Clear();
+    else
+      link.target->Copy(*picture);
   }
-  ResetGlDefaults();  // for the host's read-back and next upload
+  return link.target->Texture();
+}
+
+void EffectChain::TakeEvents(int frame) {
   pluginChanges.clear();
   for (size_t link = 0; link < links.size(); ++link) {
+    if (links[link].lost) continue;
     RunningPlugin running(links[link].plugin->Path(), frame + 1);
-    TakeEvents(link);
+    Guarded(link, frame, [&] { TakeEvents(link); });
   }
-  return *links.back().target;
 }
 
 void EffectChain::TakeEvents(size_t link) {
-  Instance& instance = *links[link].instance;
+  PluginInstance& instance = *links[link].instance;
   for (FFUInt32 index : instance.TakeEvents()) {
     if (instance.Parameters()[index].type == FF_TYPE_TEXT) continue;
     const float value = instance.Get(index);

@@ -16,15 +16,28 @@
 // After every frame a 2.x plugin is asked what it changed of its parameters
 // (display names, options, visibility, values: Instance::Parameters() then
 // shows them); a value it changed itself replaces a fixed setting of it.
+//
+// A link may run its plugin in a child process of its own (Isolate, before
+// Start): in process and isolated links mix freely. An isolated plugin that
+// crashes or hangs ends the Draw with PluginError ("Blur.so crashed with
+// SIGSEGV at frame 3"), or with BypassLostPlugins the link passes its input
+// through from that frame on and its plugin is restarted before the next
+// frame, with its parameters, unless it was lost three times within a minute
+// (CrashWatch.h): then it stays bypassed until Restart.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "Plugin.h"
-#include "Textures.h"
+#include "child/RemoteInstance.h"
+#include "core/Plugin.h"
+#include "core/Settings.h"
+#include "core/Textures.h"
+#include "render/CrashWatch.h"
 
 // What a 2.x plugin is told of time before every frame: the frame's time
 // (frame / fps seconds) and the beat at bpm.
@@ -48,6 +61,13 @@ struct ParameterChange {
   float value;
 };
 
+// An isolated plugin lost during a frame (0-based), and how.
+struct PluginLoss {
+  size_t effect;
+  int frame;
+  std::string how;  // "crashed with SIGSEGV", "did not answer within 1 s"
+};
+
 class EffectChain {
  public:
   // Loads each plugin file once (one named twice gives two instances), binds
@@ -58,6 +78,11 @@ class EffectChain {
   ~EffectChain();
 
   bool NeedsSecondInput() const;
+  // Before Start: the effect's plugin runs in a child process of its own.
+  void Isolate(size_t effect, const Isolation& isolation);
+  bool Isolated(size_t effect) const { return links.at(effect).isolation.has_value(); }
+  // Before Start: an isolated plugin that is lost bypasses its link instead of ending the Draw.
+  void BypassLostPlugins(bool bypass) { bypassLost = bypass; }
   // Instantiates every effect for pictures of width × height.
   void Start(int width, int height, bool powerOfTwoTextures, Tempo tempo);
   // A new picture size between frames: every target anew, each 2.x plugin
@@ -67,6 +92,11 @@ class EffectChain {
   // Frame (0-based) of frames: the settings at that frame, then every effect
   // in order; returns the target of the last. Throws PluginError when one fails.
   RenderTarget& Draw(FFGLTextureStruct* input, FFGLTextureStruct* second, int frame, int frames);
+  // The way around OpenGL for a chain that is one isolated effect with one
+  // input: the effect's child draws from input (Width × Height RGBA, bottom row
+  // first); returns its picture, or input itself when the link is bypassed.
+  bool DrawsShared() const;
+  const uint8_t* DrawShared(const uint8_t* input, int frame, int frames);
   // Between frames: the parameter keeps this value from the next frame on, in
   // place of any setting or earlier Set of it.
   void Set(size_t effect, FFUInt32 index, float value);
@@ -75,6 +105,15 @@ class EffectChain {
   void Fire(size_t effect, FFUInt32 index, int frame);
   // Between frames: the tempo from the next frame on.
   void SetBpm(float bpm) { tempo.bpm = bpm; }
+  // Between frames: the link passes its input through unchanged (a source's
+  // picture is cleared) until it is no longer bypassed.
+  void SetBypassed(size_t effect, bool bypassed) { links.at(effect).bypassed = bypassed; }
+  bool Bypassed(size_t effect) const { return links.at(effect).bypassed; }
+  // Between frames: an isolated effect's plugin in a new child, which gets
+  // the parameters at the next Draw; the link draws again and its losses are forgotten.
+  void Restart(size_t effect);
+  // The isolated plugins lost so far, in order.
+  const std::vector<PluginLoss>& Losses() const { return losses; }
 
   // A setting bound to one parameter: numbers (an option's element and each
   // channel of a colour become numbers), a text or an event.
@@ -91,7 +130,7 @@ class EffectChain {
   const std::vector<ParameterChange>& PluginChanges() const { return pluginChanges; }
 
   const Plugin& PluginOf(size_t effect) const { return *links.at(effect).plugin; }
-  Instance& InstanceOf(size_t effect) { return *links.at(effect).instance; }
+  PluginInstance& InstanceOf(size_t effect) { return *links.at(effect).instance; }
   // The last effect's target: what the last Draw drew.
   RenderTarget& Output() { return *links.back().target; }
 
@@ -99,20 +138,34 @@ class EffectChain {
   struct Link {
     std::shared_ptr<Plugin> plugin;
     FFUInt32 inputs;  // 0 for a source, 2 for a mixer
-    std::unique_ptr<Instance> instance;
+    std::unique_ptr<PluginInstance> instance;  // a lost plugin's stays until it is restarted
     std::unique_ptr<RenderTarget> target;
     std::vector<FFGLTextureStruct*> textures;  // its input textures, refilled every frame
+    std::optional<Isolation> isolation;        // set: the plugin runs in a child process
+    bool bypassed = false, lost = false, restartDue = false;  // lost: its plugin is gone until restarted
+    CrashWatch watch;
   };
   // The link a setting's "EFFECT:" prefix names, or links.size().
   size_t Addressed(const std::string& effect) const;
   std::vector<BoundSetting> Bind(const Setting& setting) const;
   void Replace(BoundSetting s);
+  std::unique_ptr<PluginInstance> NewInstance(const Link& link) const;
+  void SendSettings(int frame, int frames);
   void Send(const BoundSetting& s, int frame, int frames);
+  FFGLTextureStruct* DrawLink(size_t link, FFGLTextureStruct* picture, FFGLTextureStruct* second, int frame);
+  void TakeEvents(int frame);
   void TakeEvents(size_t link);
+  void RestartLost(int frame);
+  // Runs step, a call into the link's plugin; a lost isolated plugin ends the
+  // Draw or, when bypassed, returns false.
+  bool Guarded(size_t link, int frame, const std::function<void()>& step);
 
   std::vector<Link> links;
   std::vector<BoundSetting> settings;
   std::vector<ParameterChange> pluginChanges;
+  std::vector<PluginLoss> losses;
   Tempo tempo;
-  bool powerOfTwoTargets = false;
+  int width = 0, height = 0;
+  bool powerOfTwoTargets = false, bypassLost = false;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

@@ -8,6 +8,7 @@
 
 #include "Chain.h"
 #include "Codecs.h"
+#include "Effects.h"
 #include "Media.h"
 #include "Pipeline.h"
 #include "Report.h"
@@ -178,28 +179,69 @@ struct RenderWork {
   void Draw() {
     for (int k = 0; k < plan.frames; ++k) {
       if (stopRequested) throw Interrupted();
-      InputFrame* in = decoded.ToUse();
-      if (!in) break;
-      Clock::time_point step = Clock::now();
-      input.Upload(in->first.rgba.data());
-      if (input2) input2->Upload(in->second.rgba.data());
-      decoded.Used();
-      result.upload += Since(step);
-
-      step = Clock::now();
-      RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, plan.frames);
-      glFinish();
-      result.effect += Since(step);
-
-      Image* out = drawn.ToFill();
-      if (!out) break;
-      step = Clock::now();
-      target.Read(out->rgba.data());
-      result.readBack += Since(step);
-      drawn.Filled();
+      if (!(chain.DrawsShared() ? DrawShared(k) : DrawGl(k))) break;
+      for (size_t link = 0; link < result.bypassed.size(); ++link)
+        if (chain.Bypassed(link)) result.bypassed[link].push_back(k + 1);
     }
   }
+
+  // One isolated effect alone: the decoded picture into its shared memory, its
+  // picture from there to the encoder, no OpenGL here. False once stopped.
+  bool DrawShared(int k) {
+    InputFrame* in = decoded.ToUse();
+    Image* out = in ? drawn.ToFill() : nullptr;
+    if (!out) return false;
+    Clock::time_point step = Clock::now();
+    const uint8_t* picture = chain.DrawShared(in->first.rgba.data(), k, plan.frames);
+    result.effect += Since(step);
+    step = Clock::now();
+    std::copy(picture, picture + out->rgba.size(), out->rgba.data());
+    result.readBack += Since(step);
+    decoded.Used();
+    drawn.Filled();
+    return true;
+  }
+
+  // Upload, the chain, read-back. False once stopped.
+  bool DrawGl(int k) {
+    InputFrame* in = decoded.ToUse();
+    if (!in) return false;
+    Clock::time_point step = Clock::now();
+    input.Upload(in->first.rgba.data());
+    if (input2) input2->Upload(in->second.rgba.data());
+    decoded.Used();
+    result.upload += Since(step);
+
+    step = Clock::now();
+    RenderTarget& target = chain.Draw(input.Struct(), input2 ? input2->Struct() : nullptr, k, plan.frames);
+    glFinish();
+    result.effect += Since(step);
+
+    Image* out = drawn.ToFill();
+    if (!out) return false;
+    step = Clock::now();
+    target.Read(out->rgba.data());
+    result.readBack += Since(step);
+    drawn.Filled();
+    return true;
+  }
 };
+
+void IsolateChain(EffectChain& chain, const RenderJob& job, double fps) {
+  Isolation isolation = job.isolation;
+  if (isolation.timeout <= 0) isolation.timeout = std::max(2.0, 10 / fps);
+  for (size_t link = 0; link < job.plugins.size(); ++link)
+    if (job.isolate == Isolate::kAll || (job.isolate == Isolate::kOthers && ShortName(job.plugins[link]).empty()))
+      chain.Isolate(link, isolation);
+  chain.BypassLostPlugins(job.bypassLost);
+}
+
+void ReportBypassed(const RenderJob& job, const RenderResult& result) {
+  for (size_t link = 0; link < result.bypassed.size(); ++link)
+    if (!result.bypassed[link].empty())
+      Report(Message::kWarning, job.plugins[link].substr(job.plugins[link].rfind('/') + 1) +
+                                    " was bypassed in frames " + FrameRuns(result.bypassed[link]));
+}
 
 }  // namespace
 
@@ -211,6 +253,7 @@ RenderResult Render(const RenderJob& job) {
   const Plan plan = PlanRender(job, first.reader);
   CheckTextureLimits(plan.width, plan.height, job.powerOfTwoTextures);
 
+  IsolateChain(chain, job, plan.fps);
   chain.Start(plan.width, plan.height, job.powerOfTwoTextures, {plan.fps, job.bpm});
   InputTexture input(plan.width, plan.height, job.powerOfTwoTextures);
   std::optional<InputTexture> input2;
@@ -221,6 +264,7 @@ RenderResult Render(const RenderJob& job) {
   result.width = plan.width;
   result.height = plan.height;
   result.encoder = writer.Encoder();
+  result.bypassed.resize(job.plugins.size());
 
   const Image picture(plan.width, plan.height);
   RenderWork work{job,    plan,   chain,  first, second, input, input2, writer, result, Progress(job.progress),
@@ -239,7 +283,20 @@ RenderResult Render(const RenderJob& job) {
   result.total = Since(start);
   result.frames = plan.frames;
   result.files = writer.Files();
+  ReportBypassed(job, result);
   return result;
+}
+
+std::string FrameRuns(const std::vector<int>& frames) {
+  std::string runs;
+  for (size_t i = 0; i < frames.size();) {
+    size_t last = i;
+    while (last + 1 < frames.size() && frames[last + 1] == frames[last] + 1) ++last;
+    runs += (runs.empty() ? "" : ", ") + std::to_string(frames[i]) +
+            (last > i ? "-" + std::to_string(frames[last]) : "");
+    i = last + 1;
+  }
+  return runs;
 }
 
 std::string BenchReport(const RenderResult& r) {

@@ -19,8 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "Settings.h"
-#include "Image.h"
+#include "child/RemoteInstance.h"
+#include "core/Image.h"
+#include "core/Settings.h"
+
+// Which plugins of a chain run in child processes of their own: none, those
+// not of the pack (a plugin file outside effects.cmake's list), or all.
+enum class Isolate { kNone, kOthers, kAll };
 
 struct RenderJob {
   std::vector<std::string> plugins;  // plugin files, in the chain's order
@@ -36,6 +41,9 @@ struct RenderJob {
   std::string codec, quality;  // Codecs.h; empty: the output's defaults
   bool audio = true;           // the input's sound goes along (SoundTrack.h)
   bool progress = true;  // progress reports (Report.h) once a render passes one second
+  Isolate isolate = Isolate::kNone;
+  Isolation isolation;      // a timeout of 0: the default, ten frames' time and at least 2 s
+  bool bypassLost = false;  // an isolated plugin that crashes or hangs is bypassed, the render goes on
 };
 
 struct RenderResult {
@@ -43,6 +51,8 @@ struct RenderResult {
   std::vector<std::string> files;
   std::string encoder;
   Image last;  // the last frame the chain drew
+  // For each effect of the chain, the frames (from 1) it was bypassed in.
+  std::vector<std::vector<int>> bypassed;
   // Seconds, for --bench: the whole render, and the time each stage was busy
   // (decoding on its thread; upload, effect and read-back on the GL thread;
   // encoding on a third).
@@ -52,6 +62,8 @@ struct RenderResult {
 // Throws UsageError, PluginError, MediaError or Interrupted; no output file is
 // left behind unless the render completed.
 RenderResult Render(const RenderJob& job);
+// Frames from 1 as a list of runs: "3, 6, 9-90".
+std::string FrameRuns(const std::vector<int>& frames);
 // --bench's lines: frames per second, each stage's busy time per frame, and
 // the overlap (the wall time per frame against the busiest stage's).
 std::string BenchReport(const RenderResult& result);

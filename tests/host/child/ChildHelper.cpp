@@ -6,6 +6,8 @@
 //   crash SIGNAL  dies of that signal at the first message
 //   hang          never answers
 //   exit CODE     exits at once with that status
+#include "ChildHelper.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "ChildHelper.h"
 #include "child/ChildProcess.h"
 #include "child/SharedPicture.h"
 
@@ -30,7 +31,7 @@ std::string OpenDescriptors() {
   return list;
 }
 
-Message Answer(Message call) {
+ChildMessage Answer(ChildMessage call) {
   if (call.kind != kFill) return call;
   MessageReader reader(std::move(call));
   UniqueFd fd = reader.TakeFd();
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     if (call.outcome != Channel::Outcome::kDone) return 0;  // the parent is gone
     if (mode == "crash") raise(std::atoi(argv[2]));
     if (mode == "hang") pause();
-    Message answer = mode == "descriptors" ? MessageWriter(kDescriptors).Add(OpenDescriptors()).Done()
-                                           : Answer(std::move(call.message));
+    ChildMessage answer = mode == "descriptors" ? MessageWriter(kDescriptors).Add(OpenDescriptors()).Done()
+                                                : Answer(std::move(call.message));
     parent.Send(answer, NoDeadline());
   }
 }

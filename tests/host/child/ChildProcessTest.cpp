@@ -2,6 +2,7 @@
 // child can end — exit, signal, hang, its parent's death — classified, reaped,
 // and no descriptor or process left behind.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <cerrno>
 #include <fstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "ChildHelper.h"
 #include "child/ChildProcess.h"
@@ -38,7 +37,9 @@ bool ProcessEnded(pid_t pid) {
 TEST(ChildProcess, EchoesNumbersTextsAndDescriptors) {
   ChildProcess child = Helper({"echo"});
   SharedPicture picture(3, 2);
-  ASSERT_TRUE(child.Send(MessageWriter(kEcho).Add(-7).Add(0.25f).Add(2.5).Add(std::string("Count rings")).AddFd(picture.Fd()).Done(), After(5)));
+  ASSERT_TRUE(child.Send(
+      MessageWriter(kEcho).Add(-7).Add(0.25f).Add(2.5).Add(std::string("Count rings")).AddFd(picture.Fd()).Done(),
+      After(5)));
   ChildProcess::Reply reply = child.Receive(After(5));
   ASSERT_TRUE(reply.message) << reply.why;
   MessageReader echo(std::move(*reply.message));
@@ -55,8 +56,13 @@ TEST(ChildProcess, FillsASharedPicture) {
   ChildProcess child = Helper({"echo"});
   for (int size : {1, 640, 1280}) {
     SharedPicture picture(size, size / 2 + 1);
-    ASSERT_TRUE(child.Send(MessageWriter(kFill).AddFd(picture.Fd()).Add(picture.Width()).Add(picture.Height())
-                               .Add(uint8_t(size % 251)).Done(), After(5)));
+    ASSERT_TRUE(child.Send(MessageWriter(kFill)
+                               .AddFd(picture.Fd())
+                               .Add(picture.Width())
+                               .Add(picture.Height())
+                               .Add(uint8_t(size % 251))
+                               .Done(),
+                           After(5)));
     ASSERT_TRUE(child.Receive(After(5)).message);
     for (size_t i : {size_t(0), picture.Bytes() / 2, picture.Bytes() - 1}) EXPECT_EQ(picture.Pixels()[i], size % 251);
   }

@@ -1,4 +1,4 @@
-#include "child/Message.h"
+#include "child/ChildMessage.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -88,7 +88,7 @@ Channel::Outcome Channel::Wait(short events, Deadline deadline) {
   }
 }
 
-Channel::Outcome Channel::Send(const Message& message, Deadline deadline) {
+Channel::Outcome Channel::Send(const ChildMessage& message, Deadline deadline) {
   if (message.fds.size() > kMaxFds) throw ProtocolError("too many descriptors in one message");
   const Header header{static_cast<uint32_t>(message.payload.size()), message.kind};
   std::vector<uint8_t> bytes(sizeof header + message.payload.size());
@@ -129,7 +129,8 @@ Channel::Received Channel::Receive(Deadline deadline) {
   size_t got = 0;
   for (size_t wanted = sizeof header; got < wanted;) {
     if (Outcome waited = Wait(POLLIN, deadline); waited != Outcome::kDone) return {waited, {}};
-    uint8_t* into = got < sizeof header ? reinterpret_cast<uint8_t*>(&header) + got : payload.data() + got - sizeof header;
+    uint8_t* into =
+        got < sizeof header ? reinterpret_cast<uint8_t*>(&header) + got : payload.data() + got - sizeof header;
     const size_t room = got < sizeof header ? sizeof header - got : wanted - got;
     iovec part{into, room};
     FdRoom fdRoom{};

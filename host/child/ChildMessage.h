@@ -1,9 +1,9 @@
-// Message.h — what a parent and its child process say to each other over a
+// ChildMessage.h — what a parent and its child process say to each other over a
 // socket pair: {uint32 length; uint32 kind; payload}, the payload a sequence
 // of numbers and strings in the machine's own byte order (both ends are the
 // same binary), and file descriptors passed alongside (SCM_RIGHTS).
 //
-//   Message call = MessageWriter(kProcess).Add(frame).Add(1.5f).Add(std::string("Amount")).Done();
+//   ChildMessage call = MessageWriter(kProcess).Add(frame).Add(1.5f).Add(std::string("Amount")).Done();
 //   channel.Send(call, After(1.0));
 //   MessageReader reply(channel.Receive(After(1.0)).message);
 //   int frame = reply.Take<int>();  std::string name = reply.TakeString();  UniqueFd fd = reply.TakeFd();
@@ -25,7 +25,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 Deadline After(double seconds);
 inline Deadline NoDeadline() { return Deadline::max(); }
 
-struct Message {
+struct ChildMessage {
   uint32_t kind = 0;
   std::vector<uint8_t> payload;
   std::vector<UniqueFd> fds;
@@ -49,15 +49,15 @@ class MessageWriter {
   MessageWriter& Add(const std::string& text);
   // Passes a duplicate of fd: the caller keeps its own.
   MessageWriter& AddFd(int fd);
-  Message Done() { return std::move(message); }
+  ChildMessage Done() { return std::move(message); }
 
  private:
-  Message message;
+  ChildMessage message;
 };
 
 class MessageReader {
  public:
-  explicit MessageReader(Message message) : message(std::move(message)) {}
+  explicit MessageReader(ChildMessage message) : message(std::move(message)) {}
   uint32_t Kind() const { return message.kind; }
   template <class T>
   T Take() {
@@ -71,7 +71,7 @@ class MessageReader {
  private:
   const uint8_t* Bytes(size_t count);
 
-  Message message;
+  ChildMessage message;
   size_t offset = 0;
   size_t nextFd = 0;
 };
@@ -82,10 +82,10 @@ class Channel {
   explicit Channel(UniqueFd socket) : socket(std::move(socket)) {}
   enum class Outcome { kDone, kClosed, kTimedOut };
   // kClosed when the other end is gone.
-  Outcome Send(const Message& message, Deadline deadline);
+  Outcome Send(const ChildMessage& message, Deadline deadline);
   struct Received {
     Outcome outcome;
-    Message message;  // when kDone
+    ChildMessage message;  // when kDone
   };
   Received Receive(Deadline deadline);
   int Fd() const { return socket.Get(); }
