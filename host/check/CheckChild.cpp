@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "check/CheckPoint.h"
 #include "child/ChildProcess.h"
 #include "core/Report.h"
@@ -44,11 +46,13 @@ CheckRecord Ending(const std::string& group, const ChildProcess::Reply& reply, c
   switch (reply.state) {
     case ChildProcess::State::kSignalled:
       return {group, "crash", CheckStatus::kFail, "the plugin crashed with " + SignalName(reply.code) + " " + where, {}};
-    case ChildProcess::State::kHung:
+    case ChildProcess::State::kHung: {
+      char seconds[32];
+      snprintf(seconds, sizeof seconds, "%.1f", limit);
       return {group, "hang", CheckStatus::kFail,
-              "no progress within " + std::to_string(static_cast<int>(limit)) + " s " + where +
-                  ": the plugin hangs (the child was killed)",
+              std::string("no progress within ") + seconds + " s " + where + ": the plugin hangs (the child was killed)",
               {}};
+    }
     default:
       return {group, "exit", CheckStatus::kFail, "the child " + reply.why + " " + where, {}};
   }
