@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,6 +35,14 @@ Outcome Check(const std::string& arguments) {
 
 std::string Fixture(const std::string& name) { return std::string(STARGARDEN_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
 
+// A copy of a fixture under a name of this test process's own, so that the
+// children of check found for it are this process's and not another copy's.
+std::string OwnCopy(const std::string& fixture) {
+  const std::string copy = testing::TempDir() + std::to_string(getpid()) + "-" + fixture + ".so";
+  std::filesystem::copy_file(Fixture(fixture), copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
 // The children of check still running for this plugin.
 int ChildrenLeft(const std::string& plugin) {
   int left = 0;
@@ -56,7 +67,8 @@ class Faults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Faults, AreCaughtByTheirCheckAndNothingElseFails) {
   const FaultCase& c = GetParam();
-  const Outcome run = Check(Fixture(c.fixture) + " --json --strictness 1 --hang-seconds 3");
+  const std::string copy = OwnCopy(c.fixture);
+  const Outcome run = Check(copy + " --json --strictness 1 --hang-seconds 3");
   ASSERT_EQ(run.status, 1) << run.out;
   const json plugin = json::parse(run.out)["plugins"][0];
   EXPECT_EQ(plugin["verdict"], "fail");
@@ -67,7 +79,8 @@ TEST_P(Faults, AreCaughtByTheirCheckAndNothingElseFails) {
     EXPECT_NE(check["message"].get<std::string>().find(c.said), std::string::npos) << check.dump();
   }
   EXPECT_TRUE(caught) << run.out;
-  EXPECT_EQ(ChildrenLeft(Fixture(c.fixture)), 0);
+  EXPECT_EQ(ChildrenLeft(copy), 0);
+  std::filesystem::remove(copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
