@@ -6,6 +6,7 @@
 #include "FrameHistory.h"
 #include "Matrix.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "RandomTexture.h"
 #include "StartUp.h"
 #include "VideoPass.h"
@@ -263,8 +264,8 @@ void QZMultiSphere::SetSnapshotUniforms(const SphereUniforms& u, const snapshot:
 // The whole placement goes to the shader as one matrix, turned half round Z;
 // the modelview stays identity.
 void QZMultiSphere::ApplySnapshot(const snapshot::SlotSnapshot& s) const {
-  glPointSize(s.pointSize);
-  glLineWidth(s.pointSize);
+  SetPointSize(s.pointSize);
+  SetLineWidth(s.pointSize);
   SetSnapshotUniforms(uniforms, s);
   GlMatrix modelview(GL_MODELVIEW);
   snapshot::LoadPlacement(modelview, s, 180.0f);

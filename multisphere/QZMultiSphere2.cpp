@@ -5,6 +5,7 @@
 
 #include "Buffers.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "StartUp.h"
 
 using namespace multisphere;
@@ -206,7 +207,7 @@ FFResult QZMultiSphere2::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   SetSnapshotUniforms(program.uniforms, snapshot);
   glUniformMatrix4fv(program.projection, 1, GL_FALSE, projection.Floats().data());
   glUniformMatrix4fv(program.uniforms.rotation, 1, GL_FALSE, rotation.Floats().data());
-  glPointSize(CorePointSize(snapshot.pointSize, SmoothPoints(blend), discs));
+  SetPointSize(CorePointSize(snapshot.pointSize, SmoothPoints(blend), discs));
   glUniform1i(program.discs, discs);
   glUniform1f(program.lineWidth, snapshot.pointSize);
   glUniform2f(program.viewport, static_cast<float>(pass.ViewportWidth()), static_cast<float>(pass.ViewportHeight()));

@@ -5,6 +5,7 @@
 #include "Buffers.h"
 #include "Matrix.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "StartUp.h"
 #include "VideoPass.h"
 
@@ -209,7 +210,7 @@ void QZArrayVoxels::DrawLayers(const Program& drawing) {
 void QZArrayVoxels::ApplySnapshot(const Program& drawing, int slot) {
   const int k = snapshot::ResolveSlot(snapshots, slot, history.writeIndex);
   const snapshot::SlotSnapshot& r = snapshots[k];
-  glPointSize(r.pointSize);
+  SetPointSize(r.pointSize);
   glUniform1f(drawing.randomize, r.noiseAmplitude);
   glUniform1f(drawing.light, r.lightFactor);
   glUniform1f(drawing.frame, history.SliceCoordinate(k));

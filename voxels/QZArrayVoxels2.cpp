@@ -4,6 +4,7 @@
 
 #include "Buffers.h"
 #include "Projection.h"
+#include "RasterSize.h"
 #include "StartUp.h"
 
 namespace {
@@ -101,5 +102,5 @@ void QZArrayVoxels2::LoadPlacement(const Program& drawing, const snapshot::SlotS
   Matrix4 modelview;
   snapshot::LoadPlacement(modelview, r);
   glUniformMatrix4fv(drawing.modelview, 1, GL_FALSE, modelview.Floats().data());
-  glPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
+  SetPointSize(CorePointSize(r.pointSize, RoundPoints(), cutToDiscs));
 }

@@ -1,4 +1,4 @@
-#include "child/internal/ChildMessage.h"
+#include "child/ChildMessage.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "child/internal/ChildProcess.h"
+#include "child/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "child/internal/ChildProcess.h"
+#include "child/ChildProcess.h"
 #include "child/internal/PluginProtocol.h"
 #include "child/internal/SharedPicture.h"
 #include "core/GlContext.h"

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "child/internal/ChildProcess.h"
+#include "child/ChildProcess.h"
 #include "child/internal/SharedPicture.h"
 #include "core/Plugin.h"
 

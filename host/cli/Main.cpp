@@ -7,9 +7,11 @@
 //   stargarden gallery
 //   stargarden live tunnel --input camera --preset presets/QZTunnel.json
 //   stargarden live tunnel --osc 9000 --midi
+//   stargarden check tunnel tunnel2 path/to/Plugin.so --strictness 10 --junit out/check.xml
 //   stargarden --version
 //
-// Every failure prints one line "stargarden: …" on standard error and exits 2;
+// Every failure prints one line "stargarden: …" on standard error and exits 2
+// (check: 1 when a check failed);
 // Ctrl-C (or SIGTERM) stops a render or live, removes its unfinished files and
 // exits 130, within a short grace even while a plugin never returns (Watchdog.h);
 // a plugin that crashes during a frame, or runs past --plugin-timeout, ends it
@@ -27,7 +29,9 @@
 #include <map>
 #include <memory>
 
+#include "check/CheckChild.h"
 #include "child/PluginHost.h"
+#include "cli/CheckCommand.h"
 #include "cli/Arguments.h"
 #include "cli/Describe.h"
 #include "cli/Version.h"
@@ -125,7 +129,9 @@ struct Options {
   CLI::Option* midi = nullptr;
   std::string galleryFolder = "out/gallery";
   bool galleryFfgl2 = false;
-  CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr;
+  CheckCommand check;
+  CLI::App *list = nullptr, *info = nullptr, *render = nullptr, *liveCommand = nullptr, *gallery = nullptr,
+           *checkCommand = nullptr;
 };
 
 // What info and live take: either generation of FFGL plugin.
@@ -246,6 +252,32 @@ void AddLiveAndGallery(CLI::App& app, Options& o) {
   o.gallery->add_flag("--ffgl2", o.galleryFfgl2, "The effects' FFGL 2.1 forms (tunnel2, …) instead of the 1.5 plugins");
 }
 
+void AddCheck(CLI::App& app, Options& o) {
+  CheckCommand& check = o.check;
+  CLI::App* command = o.checkCommand =
+      app.add_subcommand("check", "Check FFGL plugins as hosts load them: exit status 1 when a check fails");
+  command->add_option("plugins", check.plugins, "Short names of the pack (tunnel, tunnel2, …) or plugin files")
+      ->required();
+  command->add_option("--strictness", check.options.strictness,
+                      "1 to 10 (default 5): frames, cycles, random calls and sizes grow with it")
+      ->check(Number(1, true, 10, "a whole number from 1 to 10"));
+  command->add_option("--only", check.only, "Run only this group (load, parameters, instances, opengl, pictures, "
+                                            "robustness, timing); repeatable")
+      ->allow_extra_args(false);
+  command->add_option("--skip", check.skip, "Leave this group out; repeatable")->allow_extra_args(false);
+  command->add_flag("--json", check.json, "One JSON document instead of text");
+  command->add_option("--junit", check.junit, "Also write the checks as JUnit XML to this file, for CI");
+  command->add_option("--seed", check.options.seed, "Seed of the random calls (default 1), printed in every report");
+  command->add_option("--budget-ms", check.options.budgetMs,
+                      "Time of a 1280x720 frame past which timing warns (default 16.7, a frame at 60 fps)")
+      ->check(Number(0, false, 1e6, "a number of milliseconds above 0"));
+  command->add_option("--hang-seconds", check.hangSeconds,
+                      "Time without progress after which a group is taken as hung, at strictness 5 (default 60)")
+      ->check(Number(0, false, 1e6, "a number of seconds above 0"));
+  command->add_flag("--in-process", check.inProcess,
+                    "Run the groups in this process, for a debugger: a crash ends the command");
+}
+
 // Ctrl-C and SIGTERM stop a render; past a file-size limit a write fails
 // (EFBIG) and the render stops with its message and removes its files,
 // instead of the signal ending the command; a plugin's crash ends it (PluginCrashed).
@@ -321,7 +353,8 @@ double PluginTimeout(const CLI::App& app, const Options& o) {
   return app.got_subcommand(o.liveCommand) ? o.livePluginTimeout : 0;
 }
 
-void Run(CLI::App& app, Options& o) {
+// The exit status of a command that went through.
+int Run(CLI::App& app, Options& o) {
   if (app.got_subcommand(o.list)) {
     List(o.pluginFolder, o.json);
   } else if (app.got_subcommand(o.info)) {
@@ -330,10 +363,13 @@ void Run(CLI::App& app, Options& o) {
     RunRender(o);
   } else if (app.got_subcommand(o.liveCommand)) {
     RunLiveCommand(o);
+  } else if (app.got_subcommand(o.checkCommand)) {
+    return RunCheckCommand(o.check, o.pluginFolder);
   } else if (app.got_subcommand(o.gallery)) {
     GlContext context;
     for (const std::string& file : RenderGallery(o.pluginFolder, o.galleryFolder, o.galleryFfgl2)) std::printf("wrote %s\n", file.c_str());
   }
+  return 0;
 }
 
 }  // namespace
@@ -341,6 +377,8 @@ void Run(CLI::App& app, Options& o) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kPluginHostMode) == 0)  // an isolated plugin's child, started by this command
     return RunPluginHost({argv + 2, argv + argc});
+  if (argc > 1 && std::strcmp(argv[1], kCheckGroupMode) == 0)  // a group of checks in a child, started by check
+    return CheckGroupChildMain(argc, argv);
   KeepFfmpegErrors();
   SetReporter(PrintReport);
   CLI::App app{"stargarden — renders FFGL 1.x and 2.x effects offline and plays them live"};
@@ -355,6 +393,7 @@ int main(int argc, char** argv) {
   AddListAndInfo(app, options);
   AddRender(app, options);
   AddLiveAndGallery(app, options);
+  AddCheck(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -371,7 +410,7 @@ int main(int argc, char** argv) {
   {
     Watchdog watchdog(PluginTimeout(app, options));
     try {
-      Run(app, options);
+      status = Run(app, options);
     } catch (const Interrupted& e) {
       status = 130;
       failure = std::string("\nstargarden: ") + e.what();

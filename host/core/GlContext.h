@@ -7,6 +7,11 @@
 #include <memory>
 #include <string>
 
+// The profile of an EGL context: the host's own, or the one the most used FFGL
+// 2 host gives its plugins (OpenGL 4.1 core, forward-compatible, as every core
+// context on macOS is), where anything the core profile removed fails.
+enum class GlProfile { kCompatibility, kCore41 };
+
 // A platform's context: made by its constructor, current on MakeCurrent,
 // released by its destructor.
 class GlSurface {
@@ -20,6 +25,7 @@ class GlContext {
   // Creates an EGL surfaceless context and makes it current; throws
   // std::runtime_error with a clear message when no context can be made.
   GlContext();
+  explicit GlContext(GlProfile profile);
   // Takes over another platform's context, makes it current and initialises GLEW on it.
   explicit GlContext(std::unique_ptr<GlSurface> surface);
   ~GlContext();
@@ -30,5 +36,7 @@ class GlContext {
   std::string Renderer() const;
 
  private:
+  void InitialiseGlew();
+
   std::unique_ptr<GlSurface> surface;
 };

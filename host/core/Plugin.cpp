@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/GlDefaults.h"
+#include "core/Textures.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ std::optional<std::string> Instance::Display(FFUInt32 index) const {
 
 FFResult Instance::Process(const std::vector<FFGLTextureStruct*>& inputs, FFUInt32 hostFbo) {
   ResetGlDefaults();
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, hostFbo);
+  BindFramebuffer(hostFbo);
   glViewport(0, 0, width, height);
   ProcessOpenGLStruct frame{};
   frame.numInputTextures = static_cast<FFUInt32>(inputs.size());

@@ -1,5 +1,23 @@
 #include "core/Textures.h"
 
+void BindFramebuffer(GLuint framebuffer) {
+  if (GLEW_VERSION_3_0)
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  else
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+}
+
+void DrawAsTheHost(const RenderTarget& target) {
+  const float triangle[6] = {0, 0, 1, 0, 0, 1};
+  BindFramebuffer(target.Framebuffer());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, triangle);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  BindFramebuffer(0);
+  glFinish();
+}
+
 int NextPowerOfTwo(int n) {
   int p = 1;
   while (p < n) p <<= 1;

@@ -63,6 +63,16 @@ class RenderTarget {
   GLuint framebuffer = 0, depth = 0;
 };
 
+// Binds a framebuffer for drawing and reading: the core call where the context
+// has OpenGL 3.0 (a core-profile context has no EXT calls), else the EXT one.
+void BindFramebuffer(GLuint framebuffer);
+
+// One small draw of the host's own into target, with OpenGL at its defaults
+// (compatibility profile): Mesa keeps what the last draw used (a plugin's
+// 30 MB buffer, its history texture) until the next draw, released instance or
+// not, as a host's next frame lets it go. Measure memory after this.
+void DrawAsTheHost(const RenderTarget& target);
+
 int NextPowerOfTwo(int n);
 // A texture's description: the picture's size and, with powerOfTwo, the sizes
 // rounded up for its storage.

@@ -1,5 +1,8 @@
 #include "GlTest.h"
 
+#include "core/Exports.h"
+#include "core/GlStateFaults.h"
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -49,18 +52,7 @@ std::vector<Rgba> PluginFrames::Frame(Rgba colour) {
 }
 
 std::vector<std::string> ExportedFunctions(const std::string& path) {
-  std::vector<std::string> functions;
-  FILE* pipe = popen(("nm -D --defined-only '" + path + "'").c_str(), "r");
-  if (!pipe) return {"(nm did not run)"};
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    char type = 0;
-    char name[400] = "";
-    if (sscanf(line, "%*s %c %399s", &type, name) == 2 && (type == 'T' || type == 'W' || type == 'i'))
-      functions.push_back(name);
-  }
-  if (pclose(pipe) != 0) functions.push_back("(nm failed)");
-  return functions;
+  return ElfExports(path).value_or(std::vector<std::string>{"(not an ELF library)"});
 }
 
 Rgba FrameColour(int k) {
@@ -137,65 +129,5 @@ GlState ReadGlState() {
 }
 
 void ExpectDefaultGlState(GLuint hostFramebuffer, const int viewport[4]) {
-  auto integer = [](GLenum name) {
-    GLint v = 0;
-    glGetIntegerv(name, &v);
-    return static_cast<int>(v);
-  };
-  auto identity = [](GLenum matrix) {
-    float m[16];
-    glGetFloatv(matrix, m);
-    for (int i = 0; i < 16; ++i)
-      if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
-    return true;
-  };
-  EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
-  EXPECT_TRUE(identity(GL_PROJECTION_MATRIX));
-  EXPECT_TRUE(identity(GL_MODELVIEW_MATRIX));
-  EXPECT_TRUE(identity(GL_TEXTURE_MATRIX));
-  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-    glActiveTexture(unit);
-    SCOPED_TRACE(unit == GL_TEXTURE0 ? "texture unit 0" : "texture unit 1");
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_3D));
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_3D), 0);
-  }
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_ONE);
-  EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ZERO);
-  EXPECT_EQ(integer(GL_BLEND_SRC_ALPHA), GL_ONE);
-  EXPECT_EQ(integer(GL_BLEND_DST_ALPHA), GL_ZERO);
-  EXPECT_EQ(integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
-  EXPECT_EQ(integer(GL_BLEND_EQUATION_ALPHA), GL_FUNC_ADD);
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  for (GLenum hint : {GL_PERSPECTIVE_CORRECTION_HINT, GL_POLYGON_SMOOTH_HINT, GL_POINT_SMOOTH_HINT,
-                      GL_LINE_SMOOTH_HINT})
-    EXPECT_EQ(integer(hint), GL_DONT_CARE) << hint;
-  float size = 0;
-  glGetFloatv(GL_POINT_SIZE, &size);
-  EXPECT_EQ(size, 1.0f);
-  glGetFloatv(GL_LINE_WIDTH, &size);
-  EXPECT_EQ(size, 1.0f);
-  GLint polygonMode[2] = {};
-  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-  EXPECT_EQ(polygonMode[0], GL_FILL);
-  EXPECT_EQ(polygonMode[1], GL_FILL);
-  EXPECT_FALSE(glIsEnabled(GL_POINT_SMOOTH));
-  EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
-  EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-  EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), 0);
-  EXPECT_EQ(integer(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
-  for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) EXPECT_FALSE(glIsEnabled(array));
-  for (GLuint attribute = 0; attribute < 4; ++attribute) {
-    GLint enabled = 0;
-    glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-    EXPECT_EQ(enabled, 0) << "attribute " << attribute;
-  }
-  EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING_EXT), static_cast<int>(hostFramebuffer));
-  EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING_EXT), static_cast<int>(hostFramebuffer));
-  GLint now[4] = {};
-  glGetIntegerv(GL_VIEWPORT, now);
-  EXPECT_EQ(std::vector<int>(now, now + 4), std::vector<int>(viewport, viewport + 4));
+  for (const std::string& fault : Ffgl1StateFaults(hostFramebuffer, viewport)) ADD_FAILURE() << fault;
 }

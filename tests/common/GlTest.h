@@ -57,7 +57,8 @@ struct ProbeResult {
 };
 ProbeResult InstantiateInChild(const std::string& environment, const std::string& pluginPath);
 
-// The functions a shared library exports, as nm -D --defined-only lists them.
+// The functions and objects a shared library exports, read from its dynamic
+// symbol table as `stargarden check` reads them (core/Exports.h).
 std::vector<std::string> ExportedFunctions(const std::string& path);
 
 // Frame k as a solid colour: k's low five bits in the top of red, the next five

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Ffgl2State.h"
+#include "core/GlStateFaults.h"
 
 namespace {
 

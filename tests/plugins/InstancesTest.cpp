@@ -106,21 +106,6 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Mesa keeps what the last draw used (the box template's 30 MB buffer, a
-// 64 MB history texture) until the next draw, released instance or not; a
-// host's next frame lets it go. One small draw of the host's own with the
-// default state does the same before the heap is read.
-void DrawAsTheHost(const RenderTarget& target) {
-  const float triangle[6] = {0, 0, 1, 0, 0, 1};
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.Framebuffer());
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, triangle);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  glFinish();
-}
-
 // GL names alive of each kind among the first 8192 (Mesa hands out the lowest
 // free names, so a name leaked per cycle shows up here).
 std::vector<int> LiveGlNames() {

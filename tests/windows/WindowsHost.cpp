@@ -30,7 +30,7 @@
 
 #include "FFGL.h"
 #include "FFGL2.h"
-#include "Ffgl2State.h"
+#include "core/GlStateFaults.h"
 #include "FramePicture.h"
 #include "PeImage.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child/PluginHost.h"
-#include "child/internal/ChildMessage.h"
+#include "child/ChildMessage.h"
 #include "core/Plugin.h"
 
 enum PluginCall : uint32_t {

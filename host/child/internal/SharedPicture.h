@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "child/internal/UniqueFd.h"
+#include "child/UniqueFd.h"
 
 class SharedPicture {
  public:

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "child/internal/ChildProcess.h"
+#include "child/ChildProcess.h"
 #include "child/internal/SharedPicture.h"
 
 namespace {

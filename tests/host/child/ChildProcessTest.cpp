@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ChildHelper.h"
-#include "child/internal/ChildProcess.h"
+#include "child/ChildProcess.h"
 #include "child/internal/SharedPicture.h"
 
 namespace {

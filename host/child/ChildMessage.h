@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "child/internal/UniqueFd.h"
+#include "child/UniqueFd.h"
 
 using Deadline = std::chrono::steady_clock::time_point;
 // The deadline this many seconds from now; NoDeadline() waits as long as it takes.

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "child/internal/ChildMessage.h"
+#include "child/ChildMessage.h"
 
 constexpr int kChildChannelFd = 3;
 
