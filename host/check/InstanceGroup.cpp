@@ -98,19 +98,26 @@ size_t ResidentBytes() {
   return static_cast<size_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
+// Resident memory once the driver has done its work and the heap has given
+// back what is free.
+size_t SettledResidentBytes() {
+  glFinish();
+  malloc_trim(0);
+  return ResidentBytes();
+}
+
 // The host's target and input stay; only the plugin's instance comes and goes,
-// and the host draws between cycles as its next frame would.
+// and the host draws between cycles as its next frame would. Growth is read
+// between the lowest of the first and of the last few cycles: a leak raises
+// both, while memory the driver releases a cycle late (a history of tens of
+// MiB) only lifts a single reading.
 void CheckMemory(const Bench& bench, int strictness) {
-  const int warmUp = 10, cycles = std::max(20, 10 * strictness);
+  const int warmUp = 10, cycles = std::max(20, 10 * strictness), window = 5;
   std::vector<std::string> faults;
+  std::vector<size_t> resident;
   Drawing host(bench, 64, 48);
   host.Release();
-  size_t start = 0;
   for (int cycle = 1; cycle <= warmUp + cycles; ++cycle) {
-    if (cycle == warmUp + 1) {
-      malloc_trim(0);
-      start = ResidentBytes();
-    }
     CheckPoint("FF_INSTANTIATEGL", cycle);
     Instance instance(bench.plugin, 64, 48);
     host.Upload(cycle);
@@ -120,9 +127,11 @@ void CheckMemory(const Bench& bench, int strictness) {
     for (const std::string& e : PendingGlErrors()) faults.push_back("cycle " + std::to_string(cycle) + ": GL error " + e);
     CheckPoint("FF_DEINSTANTIATEGL", cycle);
     DrawAsTheHost(host.Target());
+    if (cycle > warmUp) resident.push_back(SettledResidentBytes());
   }
-  malloc_trim(0);
-  const double growth = (static_cast<double>(ResidentBytes()) - static_cast<double>(start)) / 1024 / cycles;
+  const size_t first = *std::min_element(resident.begin(), resident.begin() + window);
+  const size_t last = *std::min_element(resident.end() - window, resident.end());
+  const double growth = (static_cast<double>(last) - static_cast<double>(first)) / 1024 / (cycles - window);
   char text[160];
   snprintf(text, sizeof text, "%.2f KiB per instantiate-frame-release cycle over %d cycles (at most %.0f)", growth,
            cycles, kLeakKiBPerCycle);
