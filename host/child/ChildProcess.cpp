@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -128,4 +129,8 @@ void ChildProcess::Reap(bool kill, Deadline deadline) {
 Channel ParentChannel() {
   fcntl(kChildChannelFd, F_SETFD, FD_CLOEXEC);  // not passed on to what the child starts
   return Channel(UniqueFd(kChildChannelFd));
+}
+
+void DieOfFatalSignals() {
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(signal, SIG_DFL);
 }

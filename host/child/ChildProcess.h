@@ -26,6 +26,11 @@
 
 constexpr int kChildChannelFd = 3;
 
+// What a child calls first: a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) ends it by that signal, which the parent names, even in a build
+// whose sanitizer would catch it and exit with a status instead.
+void DieOfFatalSignals();
+
 class ChildProcess {
  public:
   // Starts executable (by default this process's own) with these arguments;

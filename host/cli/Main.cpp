@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "check/CheckChild.h"
+#include "child/ChildProcess.h"
 #include "child/PluginHost.h"
 #include "cli/CheckCommand.h"
 #include "cli/Arguments.h"
@@ -375,6 +376,7 @@ int Run(CLI::App& app, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "__", 2) == 0) DieOfFatalSignals();  // a child mode
   if (argc > 1 && std::strcmp(argv[1], kPluginHostMode) == 0)  // an isolated plugin's child, started by this command
     return RunPluginHost({argv + 2, argv + argc});
   if (argc > 1 && std::strcmp(argv[1], kCheckGroupMode) == 0)  // a group of checks in a child, started by check

@@ -44,6 +44,7 @@ ChildMessage Answer(ChildMessage call) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  DieOfFatalSignals();
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "exit") return std::atoi(argv[2]);
   Channel parent = ParentChannel();

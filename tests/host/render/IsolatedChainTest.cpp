@@ -209,7 +209,9 @@ TEST_F(IsolatedChain, RestartingACrashingPluginAHundredTimesLeavesNothingBehind)
   SetReporter(previous);
   EXPECT_EQ(chain->Losses().size(), 100u);
   EXPECT_EQ(OpenDescriptors(), descriptors);
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer keeps freed memory; LeakSanitizer checks the heap there
   EXPECT_LT(ResidentKilobytes() - resident, 2048);
+#endif
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, reaped or not
   EXPECT_EQ(errno, ECHILD);
 }
