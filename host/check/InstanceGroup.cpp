@@ -112,6 +112,12 @@ size_t SettledResidentBytes() {
 // both, while memory the driver releases a cycle late (a history of tens of
 // MiB) only lifts a single reading.
 void CheckMemory(const Bench& bench, int strictness) {
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer keeps freed memory aside on purpose; LeakSanitizer judges the heap instead.
+  (void)bench, (void)strictness;
+  kReport.Add("memory", CheckStatus::kSkip, "not measured in a build with AddressSanitizer, which keeps freed memory");
+  return;
+#endif
   const int warmUp = 10, cycles = std::max(20, 10 * strictness), window = 5;
   std::vector<std::string> faults;
   std::vector<size_t> resident;

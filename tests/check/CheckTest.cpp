@@ -67,6 +67,9 @@ class Faults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Faults, AreCaughtByTheirCheckAndNothingElseFails) {
   const FaultCase& c = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+  if (std::string(c.check) == "memory") GTEST_SKIP() << "check measures no memory under AddressSanitizer";
+#endif
   const std::string copy = OwnCopy(c.fixture);
   const Outcome run = Check(copy + " --json --strictness 1 --hang-seconds 3");
   ASSERT_EQ(run.status, 1) << run.out;
