@@ -142,8 +142,10 @@ inline FFMixed MixedPointer(const void* pointer) {
 // The one export. Windows hosts call it __stdcall by the undecorated name (the
 // i686 link drops the "@12" with --kill-at); elsewhere it is a plain C symbol.
 #ifdef _WIN32
-#define FF_PLUGMAIN_API __declspec(dllexport) __stdcall
+#define FF_PLUGMAIN_CALL __stdcall
+#define FF_PLUGMAIN_API __declspec(dllexport) FF_PLUGMAIN_CALL
 #else
+#define FF_PLUGMAIN_CALL
 #define FF_PLUGMAIN_API __attribute__((visibility("default")))
 #endif
 extern "C" FFMixed FF_PLUGMAIN_API plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID);

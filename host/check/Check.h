@@ -4,7 +4,7 @@
 //
 //   CheckOptions options;  options.strictness = 10;
 //   for (const std::string& group : CheckGroupNames())
-//     RunCheckGroupInChild(group, "build/plugins/QZTunnel.so", options);   // CheckChild.h
+//     RunCheckGroupInChild(program, group, "build/plugins/QZTunnel.so", options, 60);   // CheckChild.h
 //
 // RunCheckGroup runs a group in this process, on an OpenGL context of its own:
 // what the child does, and what --in-process does for a debugger. A plugin that

@@ -5,37 +5,11 @@
 
 #include <cstdio>
 
-#include "check/CheckPoint.h"
-#include "child/ChildProcess.h"
-#include "core/Report.h"
+#include "check/internal/CheckMessages.h"
 
 namespace {
 
-// What the child sends: where it is, each check as it ends, and the end of the group.
-enum Kind : uint32_t { kPoint = 1, kRecord = 2, kDone = 3 };
-
 constexpr double kSendSeconds = 10;
-
-ChildMessage RecordMessage(const CheckRecord& check) {
-  MessageWriter writer(kRecord);
-  writer.Add(check.group).Add(check.name).Add(static_cast<int>(check.status)).Add(check.message);
-  writer.Add(static_cast<uint32_t>(check.figures.size()));
-  for (const auto& [name, value] : check.figures) writer.Add(name).Add(value);
-  return writer.Done();
-}
-
-CheckRecord ReadRecord(MessageReader& reader) {
-  CheckRecord check;
-  check.group = reader.TakeString();
-  check.name = reader.TakeString();
-  check.status = static_cast<CheckStatus>(reader.Take<int>());
-  check.message = reader.TakeString();
-  for (uint32_t n = reader.Take<uint32_t>(); n > 0; --n) {
-    std::string name = reader.TakeString();
-    check.figures.push_back({name, reader.Take<double>()});
-  }
-  return check;
-}
 
 std::string Where(const std::string& call, int frame) {
   return "in " + call + (frame > 0 ? " at frame " + std::to_string(frame) : "");
@@ -60,11 +34,17 @@ CheckRecord Ending(const std::string& group, const ChildProcess::Reply& reply, c
 
 }  // namespace
 
-void RunCheckGroupInChild(const std::string& group, const std::string& pluginPath, const CheckOptions& options,
-                          double hangSeconds) {
+CheckChildProgram CheckChildFor(const LibraryFile& file) {
+  if (file.kind != LibraryFile::Kind::kLinux64) return WindowsCheckChild(file.kind);
+  return {"/proc/self/exe", {kCheckGroupMode}, ChannelAt::kDescriptor3};
+}
+
+void RunCheckGroupInChild(const CheckChildProgram& program, const std::string& group, const std::string& pluginPath,
+                          const CheckOptions& options, double hangSeconds) {
   const double limit = hangSeconds * (options.strictness + 5) / 10;
-  ChildProcess child({kCheckGroupMode, group, pluginPath, std::to_string(options.strictness),
-                      std::to_string(options.seed), std::to_string(options.budgetMs)});
+  std::vector<std::string> arguments = program.arguments;
+  for (const std::string& a : CheckGroupArguments({group, pluginPath, options})) arguments.push_back(a);
+  ChildProcess child(arguments, program.executable, program.channelAt);
   std::string call = "the start of the group";
   int frame = 0;
   for (;;) {
@@ -72,12 +52,15 @@ void RunCheckGroupInChild(const std::string& group, const std::string& pluginPat
     if (!reply.message) return Report(Ending(group, reply, Where(call, frame), limit));
     try {
       MessageReader reader(std::move(*reply.message));
-      if (reader.Kind() == kDone) return;
-      if (reader.Kind() == kRecord) Report(ReadRecord(reader));
-      if (reader.Kind() == kPoint) {
+      if (reader.Kind() == kCheckDone) return;
+      if (reader.Kind() == kCheckRecord) Report(ReadCheckRecord(reader));
+      if (reader.Kind() == kCheckPoint) {
         call = reader.TakeString();
         frame = reader.Take<int>();
       }
+      if (reader.Kind() == kCheckCrash)
+        return Report(CheckRecord{group, "crash", CheckStatus::kFail,
+                                  "the plugin crashed with " + reader.TakeString() + " " + Where(call, frame), {}});
     } catch (const ProtocolError& e) {
       return Report(CheckRecord{group, "exit", CheckStatus::kFail, std::string("the child broke the protocol: ") + e.what(), {}});
     }
@@ -85,19 +68,11 @@ void RunCheckGroupInChild(const std::string& group, const std::string& pluginPat
 }
 
 int CheckGroupChildMain(int argc, char** argv) {
-  if (argc != 7) return 2;
+  const std::optional<CheckGroupCall> call = ReadCheckGroupArguments(std::vector<std::string>(argv + 2, argv + argc));
+  if (!call) return 2;
   const int quiet = open("/dev/null", O_WRONLY);  // what plugins print would mix with the report
   if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
   Channel channel = ParentChannel();
-  SetCheckPointSink([&](const std::string& call, int frame) {
-    channel.Send(MessageWriter(kPoint).Add(call).Add(frame).Done(), After(kSendSeconds));
-  });
-  SetCheckReporter([&](const CheckRecord& check) { channel.Send(RecordMessage(check), After(kSendSeconds)); });
-  CheckOptions options;
-  options.strictness = std::stoi(argv[4]);
-  options.seed = std::stoull(argv[5]);
-  options.budgetMs = std::stod(argv[6]);
-  RunCheckGroup(argv[2], argv[3], options);
-  channel.Send(MessageWriter(kDone).Done(), After(kSendSeconds));
+  RunCheckGroupForParent(*call, [&](const ChildMessage& message) { channel.Send(message, After(kSendSeconds)); });
   _exit(0);  // the parent has all it needs: no teardown of the plugin's statics or of Mesa to wait for
 }

@@ -1,9 +1,6 @@
 // instances: instances at the sizes hosts use and at awkward ones, two drawing
 // at once, created and released in every order, resized (FFGL 2), and the
 // memory of many instantiate–frame–release cycles, which must not keep growing.
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -11,6 +8,7 @@
 #include "check/Bench.h"
 #include "check/CheckPoint.h"
 #include "check/Groups.h"
+#include "check/internal/ResidentMemory.h"
 #include "core/GlStateFaults.h"
 
 namespace {
@@ -87,23 +85,6 @@ void CheckResize(const Bench& bench) {
   if (!drawing.Effect().Resize(160, 90)) faults.push_back("FF_RESIZE to 160x90 refused");
   for (const std::string& e : PendingGlErrors()) faults.push_back("FF_RESIZE: GL error " + e);
   kReport.Expect("resize", faults, "FF_RESIZE taken");
-}
-
-size_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = fopen("/proc/self/statm", "r")) {
-    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    fclose(f);
-  }
-  return static_cast<size_t>(resident) * sysconf(_SC_PAGESIZE);
-}
-
-// Resident memory once the driver has done its work and the heap has given
-// back what is free.
-size_t SettledResidentBytes() {
-  glFinish();
-  malloc_trim(0);
-  return ResidentBytes();
 }
 
 // The host's target and input stay; only the plugin's instance comes and goes,

@@ -13,8 +13,9 @@ namespace {
 const GroupReport kReport("load");
 
 void CheckExports(const std::string& path) {
-  const std::optional<std::vector<std::string>> exports = ElfExports(path);
-  if (!exports) return kReport.Add("exports", CheckStatus::kSkip, "not a 64-bit ELF library: exports not read");
+  const std::optional<LibraryFile> file = ReadLibraryFile(path);
+  if (!file) return kReport.Add("exports", CheckStatus::kSkip, "neither an ELF library nor a DLL: exports not read");
+  const std::vector<std::string>* exports = &file->exports;
   std::string others;
   bool plugMain = false;
   for (const std::string& name : *exports) {

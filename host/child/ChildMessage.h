@@ -1,7 +1,8 @@
 // ChildMessage.h — what a parent and its child process say to each other over a
 // socket pair: {uint32 length; uint32 kind; payload}, the payload a sequence
-// of numbers and strings in the machine's own byte order (both ends are the
-// same binary), and file descriptors passed alongside (SCM_RIGHTS).
+// of numbers and strings in the machine's own byte order (both ends run on
+// one machine), and file descriptors passed alongside (SCM_RIGHTS). The
+// socket's side (Channel, in Channel.cpp) is Linux's only.
 //
 //   ChildMessage call = MessageWriter(kProcess).Add(frame).Add(1.5f).Add(std::string("Amount")).Done();
 //   channel.Send(call, After(1.0));
@@ -30,6 +31,17 @@ struct ChildMessage {
   std::vector<uint8_t> payload;
   std::vector<UniqueFd> fds;
 };
+
+// What precedes a message's payload on the wire.
+struct MessageHeader {
+  uint32_t length;
+  uint32_t kind;
+};
+
+// The message's bytes as the channel sends them, header first (not its
+// descriptors). A child that cannot reach the socket as one (a Windows
+// program under Wine, given it as its standard output) writes these itself.
+std::vector<uint8_t> Framed(const ChildMessage& message);
 
 // A message that does not hold what its reader takes, or a channel that breaks its framing.
 struct ProtocolError : std::runtime_error {

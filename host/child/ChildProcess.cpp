@@ -19,14 +19,15 @@
 namespace {
 
 // Only async-signal-safe calls: the parent may have other threads.
-[[noreturn]] void BecomeChild(int channelEnd, pid_t parent, const char* executable, char* const* argv) {
-  if (channelEnd == kChildChannelFd)
+[[noreturn]] void BecomeChild(int channelEnd, ChannelAt at, pid_t parent, const char* executable, char* const* argv) {
+  const int fd = at == ChannelAt::kStandardOutput ? STDOUT_FILENO : kChildChannelFd;
+  if (channelEnd == fd)
     fcntl(channelEnd, F_SETFD, 0);
   else
-    dup2(channelEnd, kChildChannelFd);  // the copy does not close on exec
+    dup2(channelEnd, fd);  // the copy does not close on exec
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);  // the parent died before the death signal was armed
-  syscall(SYS_close_range, kChildChannelFd + 1, ~0u, 0);
+  syscall(SYS_close_range, fd == kChildChannelFd ? kChildChannelFd + 1 : kChildChannelFd, ~0u, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // the forking thread's mask would outlive exec
@@ -47,7 +48,8 @@ std::string SignalName(int signal) {
   return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& executable)
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& executable,
+                           ChannelAt channelAt)
     : channel(UniqueFd()) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -61,7 +63,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
   const pid_t parent = getpid();
   pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("cannot start a child process: ") + std::strerror(errno));
-  if (pid == 0) BecomeChild(childEnd.Get(), parent, executable.c_str(), argv.data());
+  if (pid == 0) BecomeChild(childEnd.Get(), channelAt, parent, executable.c_str(), argv.data());
   channel = Channel(std::move(parentEnd));
 }
 

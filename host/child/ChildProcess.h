@@ -31,11 +31,17 @@ constexpr int kChildChannelFd = 3;
 // whose sanitizer would catch it and exit with a status instead.
 void DieOfFatalSignals();
 
+// Where the child finds its end of the pair: descriptor kChildChannelFd, or
+// its standard output, for a program that cannot reach descriptor 3 (a
+// Windows program under Wine, which sees only the standard three).
+enum class ChannelAt { kDescriptor3, kStandardOutput };
+
 class ChildProcess {
  public:
   // Starts executable (by default this process's own) with these arguments;
   // throws std::runtime_error when it cannot.
-  explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& executable = "/proc/self/exe");
+  explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& executable = "/proc/self/exe",
+                        ChannelAt channelAt = ChannelAt::kDescriptor3);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,7 +1,6 @@
 #include "cli/CheckCommand.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "cli/CheckReport.h"
 #include "check/CheckChild.h"
@@ -10,13 +9,6 @@
 #include "render/Effects.h"
 
 namespace {
-
-// A Windows executable or DLL starts with "MZ".
-bool IsWindowsImage(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  char magic[2] = {};
-  return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
-}
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -31,23 +23,32 @@ std::vector<std::string> SelectedGroups(const CheckCommand& command) {
   return groups;
 }
 
-// The plugin file a name stands for; refuses what is not a plugin at all,
-// reading the file without running any of its code.
-std::string PluginFile(const std::string& name, const std::string& folder) {
+// The plugin file a name stands for and the child that checks it; refuses
+// what is not a plugin at all, reading the file without running any of its
+// code, and a DLL this machine cannot run.
+struct PluginToCheck {
+  std::string path;
+  CheckChildProgram child;
+};
+
+PluginToCheck PluginFile(const std::string& name, const std::string& folder, const CheckCommand& command) {
   const std::string path = FileExists(name) ? name : EffectPlugin(name, folder);
   if (path.empty() || !FileExists(path)) throw UsageError("no plugin file or effect \"" + name + "\"");
-  const std::optional<std::vector<std::string>> exports = ElfExports(path);
-  if (!exports && IsWindowsImage(path))
-    throw UsageError(path + " is a Windows DLL: check takes Linux plugins (.so); the pack's DLLs are checked under "
-                            "Wine by scripts/test-windows");
-  if (!exports) throw UsageError(path + " is not a plugin: not a 64-bit ELF shared library");
-  if (!Contains(*exports, "plugMain")) throw UsageError(path + " is not an FFGL plugin: it exports no plugMain");
-  return path;
+  const std::optional<LibraryFile> file = ReadLibraryFile(path);
+  if (!file) throw UsageError(path + " is not a plugin: neither a 64-bit ELF shared library nor a Windows DLL");
+  if (!Contains(file->exports, "plugMain")) throw UsageError(path + " is not an FFGL plugin: it exports no plugMain");
+  if (file->kind != LibraryFile::Kind::kLinux64 && command.inProcess)
+    throw UsageError(path + " is a Windows DLL, checked under Wine: --in-process takes Linux plugins");
+  try {
+    return {path, CheckChildFor(*file)};
+  } catch (const CheckSetupError& e) {
+    throw UsageError(path + ": " + e.what());
+  }
 }
 
-void CheckPlugin(const std::string& path, const std::vector<std::string>& groups, const CheckCommand& command,
+void CheckPlugin(const PluginToCheck& plugin, const std::vector<std::string>& groups, const CheckCommand& command,
                  CheckReport& report) {
-  report.StartPlugin(path);
+  report.StartPlugin(plugin.path);
   bool starts = true;
   for (const std::string& group : groups) {
     if (!starts) {
@@ -55,9 +56,9 @@ void CheckPlugin(const std::string& path, const std::vector<std::string>& groups
       continue;
     }
     if (command.inProcess)
-      RunCheckGroup(group, path, command.options);
+      RunCheckGroup(group, plugin.path, command.options);
     else
-      RunCheckGroupInChild(group, path, command.options, command.hangSeconds);
+      RunCheckGroupInChild(plugin.child, group, plugin.path, command.options, command.hangSeconds);
     starts = !report.Failed("load", "opens");
   }
   report.EndPlugin();
@@ -67,11 +68,11 @@ void CheckPlugin(const std::string& path, const std::vector<std::string>& groups
 
 int RunCheckCommand(const CheckCommand& command, const std::string& pluginFolder) {
   const std::vector<std::string> groups = SelectedGroups(command);
-  std::vector<std::string> paths;
-  for (const std::string& name : command.plugins) paths.push_back(PluginFile(name, pluginFolder));
+  std::vector<PluginToCheck> plugins;
+  for (const std::string& name : command.plugins) plugins.push_back(PluginFile(name, pluginFolder, command));
   CheckReport report(command.json, command.options.seed, command.options.strictness);
   const CheckReporter before = SetCheckReporter([&](const CheckRecord& check) { report.Add(check); });
-  for (const std::string& path : paths) CheckPlugin(path, groups, command, report);
+  for (const PluginToCheck& plugin : plugins) CheckPlugin(plugin, groups, command, report);
   SetCheckReporter(before);
   return report.Finish(command.junit) ? 0 : 1;
 }

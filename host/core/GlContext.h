@@ -1,13 +1,13 @@
 // GlContext.h — an OpenGL context the host owns: desktop GL, compatibility
 // profile, with GLEW initialised. Where it lives is a small seam, GlSurface:
-// by default EGL surfaceless (no window: render into a RenderTarget and read
-// the pixels back); the live mode passes a window's (Window.h).
+// by default the platform's context without a window (render into a
+// RenderTarget and read the pixels back); the live mode passes a window's (Window.h).
 #pragma once
 
 #include <memory>
 #include <string>
 
-// The profile of an EGL context: the host's own, or the one the most used FFGL
+// The profile of a context: the host's own, or the one the most used FFGL
 // 2 host gives its plugins (OpenGL 4.1 core, forward-compatible, as every core
 // context on macOS is), where anything the core profile removed fails.
 enum class GlProfile { kCompatibility, kCore41 };
@@ -20,9 +20,13 @@ class GlSurface {
   virtual void MakeCurrent() = 0;
 };
 
+// The platform's own context without a window: EGL surfaceless on Linux
+// (EglSurface.cpp), a hidden window's WGL context on Windows (WglSurface.cpp).
+std::unique_ptr<GlSurface> HeadlessSurface(GlProfile profile);
+
 class GlContext {
  public:
-  // Creates an EGL surfaceless context and makes it current; throws
+  // Creates HeadlessSurface's context and makes it current; throws
   // std::runtime_error with a clear message when no context can be made.
   GlContext();
   explicit GlContext(GlProfile profile);

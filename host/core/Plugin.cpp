@@ -1,7 +1,6 @@
 #include "core/Plugin.h"
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,19 +36,23 @@ float AsFloat(FFUInt32 bits) {
 
 }  // namespace
 
-Plugin::Plugin(const std::string& path) : path(path) {
-  library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) throw PluginError(path + ": cannot load the plugin: " + dlerror());
-  plugMain = reinterpret_cast<decltype(plugMain)>(dlsym(library, "plugMain"));
-  if (!plugMain) {
-    dlclose(library);
-    throw PluginError(path + ": not an FFGL plugin (no plugMain)");
+namespace {
+
+std::unique_ptr<SharedLibrary> Open(const std::string& path) {
+  try {
+    return std::make_unique<SharedLibrary>(path);
+  } catch (const std::exception& e) {
+    throw PluginError(path + ": cannot load the plugin: " + e.what());
   }
-  log.emplace(library, path.substr(path.rfind('/') + 1));
-  auto refuse = [&](const std::string& why) {
-    dlclose(library);
-    throw PluginError(path + ": " + why);
-  };
+}
+
+}  // namespace
+
+Plugin::Plugin(const std::string& path) : path(path), library(Open(path)) {
+  plugMain = reinterpret_cast<decltype(plugMain)>(library->Symbol("plugMain"));
+  if (!plugMain) throw PluginError(path + ": not an FFGL plugin (no plugMain)");
+  log.emplace(*library, path.substr(path.rfind('/') + 1));
+  auto refuse = [&](const std::string& why) { throw PluginError(path + ": " + why); };
   FFMixed infoAnswer = Call(FF_GETINFO, 0u);
   std::string api = "1.0";
   if (!Failed(infoAnswer)) {
@@ -123,8 +126,6 @@ std::optional<std::string> Plugin::CopiedText(FFUInt32 code, FFUInt32 index, FFI
 
 Plugin::~Plugin() {
   Call(FF_DEINITIALISE, 0u);
-  log.reset();
-  dlclose(library);
 }
 
 FFMixed Plugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {

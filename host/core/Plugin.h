@@ -14,6 +14,7 @@
 // their own range. The lines a plugin logs itself reach the reporter (PluginLog.h).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "FFGL2.h"
 #include "core/PluginLog.h"
+#include "core/SharedLibrary.h"
 
 struct PluginError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -95,9 +97,9 @@ class Plugin {
 
   std::string path;
   FFUInt32 apiMajor = 1;
-  void* library = nullptr;
-  std::optional<PluginLog> log;  // from before the plugin's first call
-  FFMixed (*plugMain)(FFUInt32, FFMixed, FFInstanceID) = nullptr;
+  std::unique_ptr<SharedLibrary> library;
+  std::optional<PluginLog> log;  // from before the plugin's first call, gone before the library
+  FFMixed(FF_PLUGMAIN_CALL* plugMain)(FFUInt32, FFMixed, FFInstanceID) = nullptr;
   std::vector<ParameterInfo> parameters;
 };
 

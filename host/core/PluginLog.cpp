@@ -1,7 +1,5 @@
 #include "core/PluginLog.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -64,11 +62,11 @@ int Take(void* library, const std::string& name, bool& fresh) {
 
 }  // namespace
 
-PluginLog::PluginLog(void* library, const std::string& name) {
-  auto setLogCallback = reinterpret_cast<void (*)(LogCallback)>(dlsym(library, "SetLogCallback"));
+PluginLog::PluginLog(const SharedLibrary& library, const std::string& name) {
+  auto setLogCallback = reinterpret_cast<void (*)(LogCallback)>(library.Symbol("SetLogCallback"));
   if (!setLogCallback) return;
   bool fresh = false;
-  slot = Take(library, name, fresh);
+  slot = Take(library.Handle(), name, fresh);
   if (slot >= 0 && fresh) setLogCallback(kCallbacks[slot]);
 }
 

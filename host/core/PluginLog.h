@@ -8,14 +8,16 @@
 // Message::kPluginLine after the plugin's file name, "Gradients.so: Created
 // Add mixer". Plugin holds one for as long as the library is loaded:
 //
-//   PluginLog log(library, "Gradients.so");   // library: dlopen's handle
+//   PluginLog log(library, "Gradients.so");   // library: a SharedLibrary
 #pragma once
 
 #include <string>
 
+#include "core/SharedLibrary.h"
+
 class PluginLog {
  public:
-  PluginLog(void* library, const std::string& name);
+  PluginLog(const SharedLibrary& library, const std::string& name);
   ~PluginLog();
   PluginLog(const PluginLog&) = delete;
   PluginLog& operator=(const PluginLog&) = delete;

@@ -1,11 +1,11 @@
 #include "render/Effects.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/CommandFolder.h"
 #include "core/PluginProbe.h"
 #include "core/Types.h"
 
@@ -70,10 +70,9 @@ bool FileExists(const std::string& path) {
 
 std::string PluginFolder() {
   if (const char* folder = std::getenv("STARGARDEN_PLUGINS"); folder && *folder) return folder;
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "plugins";
-  std::filesystem::path folder = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path();
+  const std::string command = CommandFolder();
+  if (command.empty()) return "plugins";
+  const std::filesystem::path folder(command);
   if (std::filesystem::is_directory(folder / "plugins")) return folder / "plugins";  // the build folder
   return (folder / STARGARDEN_INSTALLED_PLUGINS).lexically_normal();  // an installed prefix
 }

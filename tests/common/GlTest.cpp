@@ -52,7 +52,8 @@ std::vector<Rgba> PluginFrames::Frame(Rgba colour) {
 }
 
 std::vector<std::string> ExportedFunctions(const std::string& path) {
-  return ElfExports(path).value_or(std::vector<std::string>{"(not an ELF library)"});
+  const std::optional<LibraryFile> file = ReadLibraryFile(path);
+  return file ? file->exports : std::vector<std::string>{"(not a library)"};
 }
 
 Rgba FrameColour(int k) {

@@ -32,7 +32,7 @@
 #include "FFGL2.h"
 #include "core/GlStateFaults.h"
 #include "FramePicture.h"
-#include "PeImage.h"
+#include "core/PeImage.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int WINAPI CatchMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return IDOK;
 }
 
-using PlugMain = FFMixed(__stdcall*)(FFUInt32, FFMixed, FFInstanceID);
+using PlugMain = FFMixed(FF_PLUGMAIN_CALL*)(FFUInt32, FFMixed, FFInstanceID);
 
 // A hidden window's WGL context, current until destroyed: a compatibility
 // context, or a 4.1 core forward-compatible one made from it as FFGL 2 hosts
