@@ -1,10 +1,11 @@
 // RunningCommand.h — the stargarden command (STARGARDEN_COMMAND) as a child
 // process a test can signal while it runs: what it writes on standard output
 // and standard error read line by line as it comes, its end waited for with a
-// limit.
+// limit; and the child processes it starts, and their end.
 //
 //   RunningCommand run(folder, {"render", plugin, "-n", "5", "-o", "out.mp4"});
 //   ASSERT_TRUE(run.WaitForLine("hang"));        // a line the command (or a plugin) wrote
+//   run.WaitForChildren(1);                      // its own child processes, once one has started
 //   kill(run.pid, SIGTERM);
 //   int status = run.Wait(10);                   // its exit status, waited for at most 10 s
 //   run.Said();                                  // everything it wrote, both streams in order
@@ -17,12 +18,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// The processes whose parent is pid, in the order of their ids.
+inline std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children{std::istream_iterator<pid_t>(list), {}};
+  std::sort(children.begin(), children.end());
+  return children;
+}
+
+// Gone, or a zombie its new parent has not reaped yet.
+inline bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  return !(stat >> number >> name >> state) || state == "Z";
+}
+
+// True once every one of them has ended; false when one still runs after five seconds.
+inline bool AllEnded(const std::vector<pid_t>& pids) {
+  for (int waited = 0; waited < 500; ++waited) {
+    if (std::all_of(pids.begin(), pids.end(), Ended)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 class RunningCommand {
  public:
@@ -70,6 +98,17 @@ class RunningCommand {
   const std::string& Said() {
     for (char c; Read(c);) {}
     return said;
+  }
+
+  // The command's own child processes once count of them run; fewer when
+  // they have not all started within half a minute.
+  std::vector<pid_t> WaitForChildren(size_t count) {
+    std::vector<pid_t> children;
+    for (int waited = 0; waited < 3000 && children.size() < count; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      children = Children(pid);
+    }
+    return children;
   }
 
   // The exit status: 128 + N when signal N ended it, -1 when it still ran

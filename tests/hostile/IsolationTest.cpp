@@ -4,7 +4,6 @@
 // passing through; and a child outlives no command, however it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "RunningCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -35,19 +34,6 @@ struct Outcome {
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The processes whose parent is pid.
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  return {std::istream_iterator<pid_t>(list), {}};
-}
-
-// Gone, or a zombie its new parent has not reaped yet.
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string number, name, state;
-  return !(stat >> number >> name >> state) || state == "Z";
 }
 
 class Isolation : public testing::Test {
@@ -127,27 +113,14 @@ TEST_F(Isolation, OnCrashBypassFinishesTheRenderAndNamesTheBypassedFrames) {
 }
 
 TEST_F(Isolation, AChildWhoseCommandIsKilledEndsToo) {
-  const std::string output = (folder / "out.mp4").string();
-  std::vector<std::string> args{
-      STARGARDEN_COMMAND, "render", kHang, "--isolate", "all", "--plugin-timeout", "600", "-n", "10",
-      "--size",           "64x48",  "-q",  "-o",        output};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t command = 0;
-  ASSERT_EQ(posix_spawn(&command, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  std::vector<pid_t> children;
-  for (int waited = 0; waited < 3000 && children.empty(); ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    children = Children(command);
-  }
+  RunningCommand run(folder.string(), {"render", kHang, "--isolate", "all", "--plugin-timeout", "600", "-n", "10",
+                                       "--size", "64x48", "-q", "-o", "out.mp4"});
+  const std::vector<pid_t> children = run.WaitForChildren(1);
   ASSERT_EQ(children.size(), 1u) << "the plugin's child did not start";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // in the plugin's frame by now, most likely
-  kill(command, SIGKILL);
-  waitpid(command, nullptr, 0);
-  for (int waited = 0; waited < 500 && !Ended(children[0]); ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(Ended(children[0]));
+  kill(run.pid, SIGKILL);
+  waitpid(run.pid, nullptr, 0);
+  EXPECT_TRUE(AllEnded(children));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CommandFixture.h"
+#include "OscReplies.h"
 #include "VirtualDisplay.h"
 #include "core/Report.h"
 #include "live/Live.h"
@@ -184,22 +185,12 @@ TEST_F(LiveControlTest, TempoTapPausePresetsAndTheQueryReply) {
   EXPECT_DOUBLE_EQ(live.Tempo(), 120);
 
   // The reply goes to the port the query came from.
-  lo_server replies = lo_server_new(nullptr, nullptr);
-  std::vector<std::pair<std::string, float>> received;
-  lo_server_add_method(
-      replies, nullptr, "f",
-      [](const char* path, const char*, lo_arg** argv, int, lo_message, void* into) {
-        static_cast<std::vector<std::pair<std::string, float>>*>(into)->push_back({path, argv[0]->f});
-        return 0;
-      },
-      &received);
-  lo_send_from(client, replies, LO_TT_IMMEDIATE, "/query", "");
+  OscReplies replies;
+  lo_send_from(client, replies.server, LO_TT_IMMEDIATE, "/query", "");
   AwaitHandled(1);
   live.Frame();
-  while (received.size() < 4 && lo_server_recv_noblock(replies, 10000) > 0) {
-  }
-  lo_server_free(replies);
-  EXPECT_EQ(received, (std::vector<std::pair<std::string, float>>{
+  replies.Drain(4);
+  EXPECT_EQ(replies.received, (std::vector<std::pair<std::string, float>>{
                           {"/1/Red", 0.5f}, {"/1/HV_texture", 0.5f}, {"/1/Blue_\"quoted\"", 0.75f}, {"/tempo", 120}}));
 }
 

@@ -8,21 +8,19 @@
 #include <GLFW/glfw3.h>
 #include <lo/lo.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
 
 #include "CommandFixture.h"
+#include "OscReplies.h"
+#include "RunningCommand.h"
 #include "VirtualDisplay.h"
 #include "core/Report.h"
 #include "live/Live.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,29 +31,6 @@ const std::string kCrash = BROKEN_PLUGINS "/broken_sigsegv.so";
 const std::string kHang = BROKEN_PLUGINS "/broken_hang_in_frame.so";
 const std::string kPlugins = "STARGARDEN_PLUGINS=" STARGARDEN_PLUGIN_DIR;
 constexpr uint8_t kRed = 223;  // the colour's Red=0.875, which a bypassed second link passes on
-
-// The processes whose parent is pid.
-std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<pid_t> children{std::istream_iterator<pid_t>(list), {}};
-  std::sort(children.begin(), children.end());
-  return children;
-}
-
-// Gone, or a zombie its new parent has not reaped yet.
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string number, name, state;
-  return !(stat >> number >> name >> state) || state == "Z";
-}
-
-bool AllEnded(const std::vector<pid_t>& pids) {
-  for (int waited = 0; waited < 200; ++waited) {
-    if (std::all_of(pids.begin(), pids.end(), Ended)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 class LiveIsolation : public Command {
  protected:
@@ -178,25 +153,16 @@ TEST_F(LiveIsolation, OscQueriesALossAndRestartsALink) {
   for (int k = 0; k < 9; ++k) session.Frame();
   ASSERT_TRUE(session.Chain().Lost(1));
   lo_address client = lo_address_new("127.0.0.1", std::to_string(session.OscPort()).c_str());
-  lo_server replies = lo_server_new(nullptr, nullptr);
-  std::vector<std::pair<std::string, float>> received;
-  lo_server_add_method(
-      replies, nullptr, "f",
-      [](const char* path, const char*, lo_arg** argv, int, lo_message, void* into) {
-        static_cast<std::vector<std::pair<std::string, float>>*>(into)->push_back({path, argv[0]->f});
-        return 0;
-      },
-      &received);
+  OscReplies replies;
   auto handled = [&](uint64_t count) {
     while (session.Controls().Received() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
-  lo_send_from(client, replies, LO_TT_IMMEDIATE, "/query", "");
+  lo_send_from(client, replies.server, LO_TT_IMMEDIATE, "/query", "");
   handled(1);
   session.Frame();
-  while (lo_server_recv_noblock(replies, 10000) > 0) {
-  }
+  replies.Drain();
   const std::pair<std::string, float> lost{"/2/lost", 9};
-  EXPECT_EQ(std::count(received.begin(), received.end(), lost), 1);
+  EXPECT_EQ(std::count(replies.received.begin(), replies.received.end(), lost), 1);
 
   lo_send(client, "/2/restart", "");
   lo_send(client, "/1/restart", "");
@@ -207,7 +173,6 @@ TEST_F(LiveIsolation, OscQueriesALossAndRestartsALink) {
   session.Chain().SetBypassed(1, true);  // the colour alone, from its new child
   session.Frame();
   EXPECT_EQ(RedDrawn(session), kRed);
-  lo_server_free(replies);
   lo_address_free(client);
 }
 
@@ -247,21 +212,12 @@ TEST_F(LiveIsolation, EndingTheSessionEndsEveryChild) {
 
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal));
-    std::vector<std::string> args{STARGARDEN_COMMAND, "live", kColour, kPassThrough, "--size", "64x36"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t command = 0;
-    ASSERT_EQ(posix_spawn(&command, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    std::vector<pid_t> children;
-    for (int waited = 0; waited < 3000 && children.size() < 2; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      children = Children(command);
-    }
+    RunningCommand run(folder.string(), {"live", kColour, kPassThrough, "--size", "64x36"});
+    const std::vector<pid_t> children = run.WaitForChildren(2);
     ASSERT_EQ(children.size(), 2u) << "the plugins' children did not start";
-    kill(command, signal);
+    kill(run.pid, signal);
     int status = 0;
-    waitpid(command, &status, 0);
+    waitpid(run.pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     EXPECT_TRUE(AllEnded(children));
   }
