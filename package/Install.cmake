@@ -3,6 +3,7 @@
 #   bin/stargarden                    the command
 #   lib/stargarden/plugins/QZ*.so     the pack's six plugins
 #   lib/stargarden/plugins-ffgl2/     their FFGL 2.1 forms (QZTunnel2.so, …), those built
+#   lib/stargarden/windows/           the Windows check hosts (stargarden-check-win64.exe), those built
 #   share/doc/stargarden/             README.md, docs/gallery.png (where the README
 #                                     links it), copyright, changelog.Debian.gz
 #   share/man/man1/stargarden.1.gz    the manual page, from --help (with help2man)
@@ -21,6 +22,15 @@ get_property(ffgl2_plugins GLOBAL PROPERTY STARGARDEN_FFGL2_PLUGINS)
 set(ffgl2_folder ${STARGARDEN_INSTALL_PLUGIN_DIR}-ffgl2)  # beside plugins/, where the command looks
 install(TARGETS ${ffgl2_plugins} LIBRARY DESTINATION ${ffgl2_folder})
 install(FILES README.md package/copyright DESTINATION ${doc})
+# The Windows check hosts `check` runs DLLs with under Wine, where the Windows
+# builds made them before build/ was configured (scripts/package builds them first).
+foreach(bits 64 32)
+  set(host ${CMAKE_SOURCE_DIR}/build-win${bits}/stargarden-check-win${bits}.exe)
+  if(EXISTS ${host})
+    install(FILES ${host} DESTINATION ${STARGARDEN_INSTALL_WINDOWS_DIR})
+    list(APPEND installed_windows_hosts ${STARGARDEN_INSTALL_WINDOWS_DIR}/stargarden-check-win${bits}.exe)
+  endif()
+endforeach()
 install(FILES docs/gallery.png DESTINATION ${doc}/docs)
 
 # Who answers for the package: its Maintainer field and the changelog's signature.
@@ -57,7 +67,7 @@ add_custom_target(installed_documents ALL DEPENDS ${documents})
 list(TRANSFORM STARGARDEN_EFFECT_PLUGINS REPLACE "(.+)" "${STARGARDEN_INSTALL_PLUGIN_DIR}/\\1.so"
      OUTPUT_VARIABLE STARGARDEN_INSTALLED_FILES)
 list(TRANSFORM ffgl2_plugins REPLACE "(.+)" "${ffgl2_folder}/\\1.so" OUTPUT_VARIABLE installed_ffgl2)
-list(APPEND STARGARDEN_INSTALLED_FILES ${installed_ffgl2})
+list(APPEND STARGARDEN_INSTALLED_FILES ${installed_ffgl2} ${installed_windows_hosts})
 list(APPEND STARGARDEN_INSTALLED_FILES ${CMAKE_INSTALL_BINDIR}/stargarden ${doc}/README.md ${doc}/copyright
      ${doc}/changelog.Debian.gz ${doc}/docs/gallery.png)
 if(HELP2MAN)

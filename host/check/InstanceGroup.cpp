@@ -88,10 +88,13 @@ void CheckResize(const Bench& bench) {
 }
 
 // The host's target and input stay; only the plugin's instance comes and goes,
-// and the host draws between cycles as its next frame would. Growth is read
-// between the lowest of the first and of the last few cycles: a leak raises
-// both, while memory the driver releases a cycle late (a history of tens of
-// MiB) only lifts a single reading.
+// and the host draws between cycles as its next frame would. The cycles are
+// read in thirds, each by its lowest reading: memory a driver holds every
+// other cycle, or releases a cycle late, leaves a low reading in every third.
+// A leak raises the second third over the first and the last over the
+// second; a step the heap or the driver takes once (llvmpipe under Wine, by
+// tens of MiB, on a busy machine) raises only one of them. The growth is the
+// smaller rise, per cycle.
 void CheckMemory(const Bench& bench, int strictness) {
 #ifdef __SANITIZE_ADDRESS__
   // AddressSanitizer keeps freed memory aside on purpose; LeakSanitizer judges the heap instead.
@@ -99,7 +102,7 @@ void CheckMemory(const Bench& bench, int strictness) {
   kReport.Add("memory", CheckStatus::kSkip, "not measured in a build with AddressSanitizer, which keeps freed memory");
   return;
 #endif
-  const int warmUp = 10, cycles = std::max(20, 10 * strictness), window = 5;
+  const int warmUp = 10, cycles = std::max(60, 10 * strictness), third = cycles / 3;
   std::vector<std::string> faults;
   std::vector<size_t> resident;
   Drawing host(bench, 64, 48);
@@ -116,9 +119,10 @@ void CheckMemory(const Bench& bench, int strictness) {
     DrawAsTheHost(host.Target());
     if (cycle > warmUp) resident.push_back(SettledResidentBytes());
   }
-  const size_t first = *std::min_element(resident.begin(), resident.begin() + window);
-  const size_t last = *std::min_element(resident.end() - window, resident.end());
-  const double growth = (static_cast<double>(last) - static_cast<double>(first)) / 1024 / (cycles - window);
+  auto lowest = [&](int k) {
+    return static_cast<double>(*std::min_element(resident.begin() + k * third, resident.begin() + (k + 1) * third));
+  };
+  const double growth = std::min(lowest(1) - lowest(0), lowest(2) - lowest(1)) / 1024 / third;
   char text[160];
   snprintf(text, sizeof text, "%.2f KiB per instantiate-frame-release cycle over %d cycles (at most %.0f)", growth,
            cycles, kLeakKiBPerCycle);

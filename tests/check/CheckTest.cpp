@@ -1,11 +1,15 @@
 // `stargarden check` run on its fixtures as a plugin author runs it: each
 // faulty fixture fails the check that names its fault and nothing else (every
 // failure says that fault), the well-behaved pass-through passes everything,
-// and the exit status tells them apart.
+// and the exit status tells them apart. With STARGARDEN_CHECK_DLLS naming the
+// Windows build's test-plugins folder (scripts/test-windows runs it so, under
+// Wine on an X display), the same for the fixtures' DLLs, and what check says
+// when a DLL cannot run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -23,8 +27,8 @@ struct Outcome {
   std::string out;
 };
 
-Outcome Check(const std::string& arguments) {
-  const std::string command = STARGARDEN_COMMAND " check " + arguments + " 2>/dev/null";
+// A shell command's exit status and standard output.
+Outcome RunShell(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -33,12 +37,21 @@ Outcome Check(const std::string& arguments) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-std::string Fixture(const std::string& name) { return std::string(STARGARDEN_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
+Outcome Check(const std::string& arguments) { return RunShell(STARGARDEN_COMMAND " check " + arguments + " 2>/dev/null"); }
+
+// The Windows build's fixtures, or nothing: the Linux build's.
+const char* DllFolder() { return std::getenv("STARGARDEN_CHECK_DLLS"); }
+
+std::string Fixture(const std::string& name) {
+  return DllFolder() ? std::string(DllFolder()) + "/" + name + ".dll"
+                     : std::string(STARGARDEN_TEST_PLUGIN_DIR) + "/" + name + ".so";
+}
 
 // A copy of a fixture under a name of this test process's own, so that the
 // children of check found for it are this process's and not another copy's.
 std::string OwnCopy(const std::string& fixture) {
-  const std::string copy = testing::TempDir() + std::to_string(getpid()) + "-" + fixture + ".so";
+  const std::string copy =
+      testing::TempDir() + std::to_string(getpid()) + "-" + fixture + (DllFolder() ? ".dll" : ".so");
   std::filesystem::copy_file(Fixture(fixture), copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
@@ -50,7 +63,9 @@ int ChildrenLeft(const std::string& plugin) {
   for (dirent* entry; (entry = readdir(proc));) {
     std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
     std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    left += cmdline.find("__check-group") != std::string::npos && cmdline.find(plugin) != std::string::npos;
+    const bool checking = cmdline.find("__check-group") != std::string::npos ||
+                          cmdline.find("stargarden-check-win") != std::string::npos;  // under Wine
+    left += checking && cmdline.find(plugin) != std::string::npos;
   }
   closedir(proc);
   return left;
@@ -61,6 +76,7 @@ struct FaultCase {
   const char* group;
   const char* check;
   const char* said;  // what every failure of the fixture says
+  const char* dllSays = nullptr;  // what its DLL's say, where it differs
 };
 
 class Faults : public testing::TestWithParam<FaultCase> {};
@@ -71,7 +87,9 @@ TEST_P(Faults, AreCaughtByTheirCheckAndNothingElseFails) {
   if (std::string(c.check) == "memory") GTEST_SKIP() << "check measures no memory under AddressSanitizer";
 #endif
   const std::string copy = OwnCopy(c.fixture);
-  const Outcome run = Check(copy + " --json --strictness 1 --hang-seconds 3");
+  const std::string said = DllFolder() && c.dllSays ? c.dllSays : c.said;
+  // Wine takes a second or two to start a program when its server is not running yet.
+  const Outcome run = Check(copy + " --json --strictness 1 --hang-seconds " + (DllFolder() ? "5" : "3"));
   ASSERT_EQ(run.status, 1) << run.out;
   const json plugin = json::parse(run.out)["plugins"][0];
   EXPECT_EQ(plugin["verdict"], "fail");
@@ -79,7 +97,7 @@ TEST_P(Faults, AreCaughtByTheirCheckAndNothingElseFails) {
   for (const json& check : plugin["checks"]) {
     if (check["status"] != "FAIL") continue;
     caught = caught || (check["group"] == c.group && check["name"] == c.check);
-    EXPECT_NE(check["message"].get<std::string>().find(c.said), std::string::npos) << check.dump();
+    EXPECT_NE(check["message"].get<std::string>().find(said), std::string::npos) << check.dump();
   }
   EXPECT_TRUE(caught) << run.out;
   EXPECT_EQ(ChildrenLeft(copy), 0);
@@ -91,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FaultCase{"QZCheckGlState", "opengl", "ffgl1.5 default state", "blending on"},
                     FaultCase{"QZCheckGlError", "opengl", "ffgl1.5 default state", "GL error 0x500 (GL_INVALID_ENUM)"},
                     FaultCase{"QZCheckLeak", "instances", "memory", "resident memory grows"},
-                    FaultCase{"QZCheckCrash", "parameters", "crash", "crashed with SIGSEGV in FF_PROCESSOPENGL at frame"},
+                    FaultCase{"QZCheckCrash", "parameters", "crash", "crashed with SIGSEGV in FF_PROCESSOPENGL at frame",
+                              "crashed with EXCEPTION_ACCESS_VIOLATION in FF_PROCESSOPENGL at frame"},
                     FaultCase{"QZCheckHang", "parameters", "hang", "the plugin hangs"},
                     FaultCase{"QZCheckBadId", "load", "information record", "the id is not four printable characters"},
                     FaultCase{"QZCheckDisplay", "parameters", "display texts", "display text is not a terminated text"},
@@ -125,6 +144,23 @@ TEST(Check, ReportsAsTextWithASummaryAndAsJUnit) {
   EXPECT_NE(xml.find("<testsuite name=\"" + Fixture("QZCheckBlank") + "\" tests=\"4\" failures=\"1\""), std::string::npos)
       << xml;
   EXPECT_NE(xml.find("name=\"not blank\"><failure message="), std::string::npos) << xml;
+}
+
+// What a DLL needs that the machine may lack, named with what to install or
+// run; a DLL runs in a Windows process only.
+TEST(Check, SaysWhatADllNeedsWithStatus2) {
+  if (!DllFolder()) GTEST_SKIP() << "no DLLs: STARGARDEN_CHECK_DLLS is not set";
+  const std::string dll = Fixture("QZCheckPassThru");
+  const struct {
+    std::string prefix, arguments, said;
+  } cases[] = {{"PATH=/nowhere ", "", "sudo apt install wine wine64"},
+               {"DISPLAY= ", "", "run the check under xvfb-run -a"},
+               {"", " --in-process", "--in-process takes Linux plugins"}};
+  for (const auto& c : cases) {
+    const Outcome run = RunShell("env " + c.prefix + STARGARDEN_COMMAND " check " + dll + c.arguments + " 2>&1");
+    EXPECT_EQ(run.status, 2) << c.prefix << c.arguments;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+  }
 }
 
 TEST(Check, RefusesWhatIsNotAPluginWithStatus2) {

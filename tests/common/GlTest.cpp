@@ -12,6 +12,11 @@ GlContext& SharedContext() {
   return *context;
 }
 
+GlContext& SharedCoreContext() {
+  static std::unique_ptr<GlContext> context = std::make_unique<GlContext>(GlProfile::kCore41);
+  return *context;
+}
+
 ProbeResult InstantiateInChild(const std::string& environment, const std::string& pluginPath) {
   const std::string command = environment + " " INSTANTIATE_PROBE " '" + pluginPath + "' 2>&1";
   ProbeResult result{-1, "", ""};

@@ -15,6 +15,9 @@
 #include "core/Textures.h"
 
 GlContext& SharedContext();
+// The context the most used FFGL 2 host gives its plugins (GlProfile::kCore41):
+// anything the core profile removed fails in it. One per test binary too.
+GlContext& SharedCoreContext();
 
 // The context is made current in the constructor, so a fixture's own GL members
 // (textures, targets, instances) are built on it.

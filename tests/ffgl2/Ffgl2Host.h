@@ -1,5 +1,5 @@
-// Ffgl2Host.h — a small FFGL 2.x host for the tests, on the core context of
-// CoreContext.h. It calls plugMain as the third-party 2.x hosts do: FF_GETINFO,
+// Ffgl2Host.h — a small FFGL 2.x host for the tests, on the core context
+// (SharedCoreContext, GlTest.h). It calls plugMain as the third-party 2.x hosts do: FF_GETINFO,
 // FF_INITIALISE_V2 and the parameter queries with no context; FF_INSTANTIATEGL
 // with its framebuffer bound and viewport set, then host information and the
 // sample rate; per frame the beat, the time and FF_PROCESSOPENGL. After every

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CoreContext.h"
 #include "Ffgl2Forms.h"
 #include "Ffgl2Host.h"
 #include "GlTest.h"

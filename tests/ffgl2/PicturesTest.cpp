@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "CoreContext.h"
 #include "Ffgl2Forms.h"
 #include "Ffgl2Host.h"
 #include "GlTest.h"

@@ -15,7 +15,6 @@
 // box (run it where Mesa reports OpenGL 1.4). The plugin's MessageBoxA is
 // caught, never shown. The last line says whether every check passed.
 #include <GL/glew.h>
-#include <GL/wglew.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 
 #include "FFGL.h"
 #include "FFGL2.h"
+#include "core/GlContext.h"
 #include "core/GlStateFaults.h"
 #include "FramePicture.h"
 #include "core/PeImage.h"
@@ -59,56 +59,6 @@ int WINAPI CatchMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 using PlugMain = FFMixed(FF_PLUGMAIN_CALL*)(FFUInt32, FFMixed, FFInstanceID);
-
-// A hidden window's WGL context, current until destroyed: a compatibility
-// context, or a 4.1 core forward-compatible one made from it as FFGL 2 hosts
-// make theirs.
-class WglContext {
- public:
-  explicit WglContext(bool core) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "windows_host";
-    RegisterClassA(&wc);
-    window = CreateWindowA("windows_host", "windows_host", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                           wc.hInstance, nullptr);
-    dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 24;
-    SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd);
-    context = wglCreateContext(dc);
-    ok = context && wglMakeCurrent(dc, context) && glewInit() == GLEW_OK;
-    if (!ok || !core) return;
-    const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 4, WGL_CONTEXT_MINOR_VERSION_ARB, 1,
-                              WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
-                              WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB, 0};
-    HGLRC coreContext = WGLEW_ARB_create_context ? wglCreateContextAttribsARB(dc, nullptr, attributes) : nullptr;
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context);
-    context = coreContext;
-    glewExperimental = GL_TRUE;  // GLEW finds a core context's functions only when told to look
-    ok = context && wglMakeCurrent(dc, context) && glewInit() == GLEW_OK;
-    glGetError();  // glewInit's query of the extensions string, which a core context refuses
-  }
-  ~WglContext() {
-    wglMakeCurrent(nullptr, nullptr);
-    if (context) wglDeleteContext(context);
-    ReleaseDC(window, dc);
-    DestroyWindow(window);
-  }
-  bool ok = false;
-
- private:
-  HWND window;
-  HDC dc;
-  HGLRC context = nullptr;
-};
 
 // The host's side of a frame: the input texture and a framebuffer with depth.
 struct HostTargets {
@@ -468,9 +418,14 @@ int main(int argc, char** argv) {
       Check(RedirectImport(plugin.module, "USER32.dll", "MessageBoxA", reinterpret_cast<void*>(CatchMessageBox)),
             "the plugin's MessageBoxA import is caught");
     }
-    WglContext context(plugin.Ffgl2());
-    Check(context.ok, plugin.Ffgl2() ? "a 4.1 core forward-compatible WGL context" : "a WGL context");
-    if (plugin.main && context.ok && failures == 0) {
+    std::unique_ptr<GlContext> context;  // a hidden window's WGL context
+    try {
+      context = std::make_unique<GlContext>(plugin.Ffgl2() ? GlProfile::kCore41 : GlProfile::kCompatibility);
+    } catch (const std::exception& e) {
+      printf("%s\n", e.what());
+    }
+    Check(context != nullptr, plugin.Ffgl2() ? "a 4.1 core forward-compatible WGL context" : "a WGL context");
+    if (plugin.main && context && failures == 0) {
       printf("%s on %s\n", name.c_str(), glGetString(GL_VERSION));
       if (plugin.Ffgl2()) {
         Check(plugin.Call(FF_INITIALISE, 0).UIntValue == FF_FAIL, "a 2.x plugin refuses FF_INITIALISE");
