@@ -12,25 +12,30 @@ namespace {
 
 const GroupReport kReport("load");
 
+// A Linux library's other exports warn: a host loading with RTLD_GLOBAL may
+// bind one plugin's symbols to another's. A DLL's do not: Windows binds each
+// DLL's imports to the DLL that names them.
 void CheckExports(const std::string& path) {
   const std::optional<LibraryFile> file = ReadLibraryFile(path);
   if (!file) return kReport.Add("exports", CheckStatus::kSkip, "neither an ELF library nor a DLL: exports not read");
-  const std::vector<std::string>* exports = &file->exports;
   std::string others;
   bool plugMain = false;
-  for (const std::string& name : *exports) {
+  for (const std::string& name : file->exports) {
     if (name == "plugMain")
       plugMain = true;
     else
       others += (others.empty() ? "" : ", ") + name;
   }
-  if (!plugMain) return kReport.Add("exports", CheckStatus::kFail, "no plugMain in the dynamic symbol table");
-  if (!others.empty())
-    return kReport.Add("exports", CheckStatus::kWarn,
-                       "exports more than plugMain (" + std::to_string(exports->size() - 1) + " more: " +
-                           others.substr(0, 120) + "); a host loading with RTLD_GLOBAL may bind one plugin's "
-                           "symbols to another's");
-  kReport.Add("exports", CheckStatus::kPass, "plugMain only");
+  const bool elf = file->kind == LibraryFile::Kind::kLinux64;
+  if (!plugMain)
+    return kReport.Add("exports", CheckStatus::kFail,
+                       elf ? "no plugMain in the dynamic symbol table" : "no plugMain in the export table");
+  if (others.empty()) return kReport.Add("exports", CheckStatus::kPass, "plugMain only");
+  const std::string more = std::to_string(file->exports.size() - 1) + " more: " + others.substr(0, 120);
+  if (!elf) return kReport.Add("exports", CheckStatus::kPass, "plugMain, and " + more);
+  kReport.Add("exports", CheckStatus::kWarn,
+              "exports more than plugMain (" + more + "); a host loading with RTLD_GLOBAL may bind one plugin's "
+              "symbols to another's");
 }
 
 void CheckInformation(const Plugin& plugin) {
