@@ -282,13 +282,14 @@ class Plugin {
     }
     return id.PointerValue;
   }
-  // A 2.x plugin's frame begins with the beat and the time, as the Linux host sends them.
+  // A 2.x plugin's frame begins with the beat and the time, as the Linux host
+  // sends them; it takes both, as FFGL 2 SDK plugins do.
   FFResult Process(ProcessOpenGLStruct& process, FFInstanceID instance, int frame) const {
     if (Ffgl2()) {
       double seconds = frame / 30.0;
       SetBeatinfoStruct beat{120.0f, static_cast<float>(seconds * 0.5 - static_cast<int>(seconds * 0.5))};
-      Call(FF_SET_BEATINFO, MixedPointer(&beat), instance);
-      Call(FF_SETTIME, MixedPointer(&seconds), instance);
+      Check(Call(FF_SET_BEATINFO, MixedPointer(&beat), instance).UIntValue == FF_SUCCESS, "FF_SET_BEATINFO taken");
+      Check(Call(FF_SETTIME, MixedPointer(&seconds), instance).UIntValue == FF_SUCCESS, "FF_SETTIME taken");
     }
     return Call(FF_PROCESSOPENGL, MixedPointer(&process), instance).UIntValue;
   }
