@@ -2,7 +2,6 @@
 // (stargarden-check-win64.exe, stargarden-check-win32.exe, built by
 // scripts/build-windows), run by Wine on an X display: the same groups, in a
 // WGL context, reporting to this process through its standard output.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,16 +9,11 @@
 #include <sstream>
 
 #include "check/CheckChild.h"
-#include "core/CommandFolder.h"
+#include "core/Files.h"
 
 namespace {
 
 bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-bool IsFile(const std::string& path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
-}
 
 std::string OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -34,7 +28,7 @@ std::string OnPath(const std::string& program) {
 std::string WindowsHost(const std::string& file, const std::string& buildFolder) {
   for (const std::string& path : {CommandFolder() + "/" + STARGARDEN_INSTALLED_WINDOWS + "/" + file,
                                   std::string(STARGARDEN_SOURCE_DIR) + "/" + buildFolder + "/" + file})
-    if (IsFile(path)) return path;
+    if (FileExists(path)) return path;
   throw CheckSetupError("the Windows check host " + file + " is not built: run scripts/build-windows");
 }
 

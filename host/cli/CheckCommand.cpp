@@ -5,6 +5,7 @@
 #include "cli/CheckReport.h"
 #include "check/CheckChild.h"
 #include "core/Exports.h"
+#include "core/Files.h"
 #include "core/Types.h"
 #include "render/Effects.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Files.h"
 #include "core/GlContext.h"
 #include "core/Plugin.h"
 #include "core/PluginProbe.h"

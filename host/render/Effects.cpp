@@ -1,11 +1,10 @@
 #include "render/Effects.h"
 
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/CommandFolder.h"
+#include "core/Files.h"
 #include "core/PluginProbe.h"
 #include "core/Types.h"
 
@@ -61,11 +60,6 @@ bool NamesEffect(const std::string& text, size_t position, const std::string& pl
 std::string PluginStem(const std::string& path) {
   std::string file = path.substr(path.rfind('/') + 1);
   return file.substr(0, file.rfind('.'));
-}
-
-bool FileExists(const std::string& path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
 }
 
 std::string PluginFolder() {

@@ -49,5 +49,3 @@ std::string PluginFolder();
 // missing file, and PluginError for a plugin that crashes or hangs while it
 // loads (PluginProbe.h).
 std::string ResolvePlugin(const std::string& effectOrPath, const std::string& folder);
-
-bool FileExists(const std::string& path);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/Files.h"
 #include "core/Plugin.h"
 #include "core/Report.h"
 #include "media/Media.h"

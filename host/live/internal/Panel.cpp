@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/ColourGroups.h"
+#include "core/Files.h"
 #include "live/Live.h"
 #include "render/Effects.h"
 

@@ -1,5 +1,6 @@
 #include "live/internal/Recorder.h"
 
+#include "core/Files.h"
 #include "live/internal/Window.h"
 #include "render/Effects.h"
 

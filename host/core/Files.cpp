@@ -1,8 +1,14 @@
-#include "core/CommandFolder.h"
+#include "core/Files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+bool FileExists(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
 
 std::string CommandFolder() {
   char exe[4096];
